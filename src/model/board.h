@@ -1,0 +1,41 @@
+// The city map: 199 stations, their links by kind, and the queries every other module asks of it.
+#pragma once
+
+#include <array>
+#include <vector>
+
+namespace vaurel {
+
+constexpr int station_count = 199;
+
+// Ticket kinds, numbered the same everywhere (tables, saved games, buttons).
+enum TicketKind : int { metro = 0, bus = 1, taxi = 2, black_ticket = 3 };
+
+struct Link {
+  int a = 0;
+  int b = 0;
+};
+
+// Window pixels, origin at the lower-left corner of the drawing area, y upwards.
+struct Point {
+  int x = 0;
+  int y = 0;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
+// Read-only after make_board(). The order of every list is part of the game:
+// it fixes the order of neighbour lists, hence of clickable stations and random picks.
+struct BoardGraph {
+  std::array<Point, station_count> station_coords{};
+  std::vector<Link> metro_links;
+  std::vector<Link> bus_links;
+  std::vector<Link> taxi_links;
+  std::vector<Link> black_only_links;
+  std::vector<int> metro_stations;
+  std::vector<int> bus_stations;
+  std::vector<int> start_stations;
+};
+
+BoardGraph make_board();
+
+}  // namespace vaurel

@@ -1,0 +1,95 @@
+// The players' records, the one game in progress, the saved-game slots, and moving tickets in and out.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vaurel {
+
+enum DetectiveKind : int { absent = 0, human = 1, computer = 2 };
+
+constexpr int detective_count = 5;
+
+// A player: the fugitive, or a detective by its number 0 to 4.
+struct Player {
+  bool is_fugitive = true;
+  int detective = 0;
+  static Player fugitive() { return Player{true, 0}; }
+  static Player detective_number(int d) { return Player{false, d}; }
+  friend bool operator==(const Player&, const Player&) = default;
+};
+
+// Field order is the order of the saved-game text.
+struct FugitiveRecord {
+  int station = 0;
+  int metro_tickets = 0;
+  int bus_tickets = 0;
+  int taxi_tickets = 0;
+  int black_tickets = 0;
+  int double_moves = 0;
+  friend bool operator==(const FugitiveRecord&, const FugitiveRecord&) = default;
+};
+
+struct DetectiveRecord {
+  std::uint32_t colour = 0;  // 0xRRGGBB, fixed by the detective's number
+  int station = 0;
+  int metro_tickets = 0;
+  int bus_tickets = 0;
+  int taxi_tickets = 0;
+  int kind = absent;  // DetectiveKind
+  friend bool operator==(const DetectiveRecord&, const DetectiveRecord&) = default;
+};
+
+// Weights are sums of path counts and can grow large over hidden legs: 64 bits.
+struct Location {
+  int station = 0;
+  std::int64_t weight = 1;
+  friend bool operator==(const Location&, const Location&) = default;
+};
+
+struct LocationClass {
+  int station = 0;
+  int weight_class = 5;  // 1 lightest to 5 heaviest
+  friend bool operator==(const LocationClass&, const LocationClass&) = default;
+};
+
+inline constexpr std::array<std::uint32_t, detective_count> detective_colours = {
+    0xFF0000, 0xFFFF00, 0xFF00FF, 0x0000FF, 0x00FFFF};
+
+// The one game of the program. It is overwritten member by member by a new or
+// loaded game and never replaced as a whole.
+struct GameState {
+  FugitiveRecord fugitive;
+  std::array<DetectiveRecord, detective_count> detectives = {
+      DetectiveRecord{detective_colours[0]}, DetectiveRecord{detective_colours[1]},
+      DetectiveRecord{detective_colours[2]}, DetectiveRecord{detective_colours[3]},
+      DetectiveRecord{detective_colours[4]}};
+  bool black_tickets_enabled = true;
+  bool limited_tickets = true;
+  std::vector<Location> possible_locations;
+  std::vector<LocationClass> location_classes;
+  bool show_metro_network = true;
+  bool show_bus_network = true;
+  bool show_taxi_network = true;
+  bool show_possible_locations = true;
+  int moves_made = 0;
+  bool fugitive_is_human = true;
+  friend bool operator==(const GameState&, const GameState&) = default;
+};
+
+// A saved game: its name (Latin-1 bytes) and its game record text.
+struct SavedGame {
+  std::string name;
+  std::string record;
+  friend bool operator==(const SavedGame&, const SavedGame&) = default;
+};
+
+// Entries 1 to 9 are the slots the player sees; entry 0 stays empty.
+using SaveSlots = std::array<std::optional<SavedGame>, 10>;
+
+inline constexpr const char* saves_file_name = "vaurel.sauv";
+
+}  // namespace vaurel

@@ -1,0 +1,45 @@
+// The one seam of the program: what lies under the drawing surface (the SDL2 window for
+// players, the headless scripted platform for tests and tools).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace vaurel {
+
+// One raw input event as a platform delivers it; y already counts from the bottom.
+struct PlatformEvent {
+  enum Kind { button_press, button_release, key_press, mouse_motion, quit };
+  Kind kind = button_press;
+  int x = 0;
+  int y = 0;
+  bool button_down = false;  // a mouse button is held at the time of the event
+  unsigned char key = 0;     // Latin-1 code of a key press
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+  virtual void open_window(int width, int height, int x, int y) = 0;
+  virtual void close_window() = 0;
+  // The drawing area actually obtained, frame excluded.
+  virtual int window_width() const = 0;
+  virtual int window_height() const = 0;
+  virtual void set_title(std::string_view latin1_title) = 0;
+  // Shows the framebuffer (0xRRGGBB, top row first, width × height).
+  virtual void present(const std::uint32_t* pixels, int width, int height) = 0;
+  // The next event, waiting for one when wait is true; nothing when none is left
+  // (the headless platform then ends the scenario by throwing).
+  virtual std::optional<PlatformEvent> next_event(bool wait) = 0;
+  // Seconds since some fixed point; virtual on the headless platform.
+  virtual double clock_seconds() = 0;
+  // Pauses without spinning; input arriving meanwhile stays queued.
+  virtual void sleep_seconds(double seconds) = 0;
+  // Seconds since the epoch, for the random seed.
+  virtual std::int64_t wall_clock_seconds() = 0;
+  // A tone of f Hz for d ms; returns when it has ended (silent pause without audio).
+  virtual void beep(int frequency_hz, int duration_ms) = 0;
+};
+
+}  // namespace vaurel
