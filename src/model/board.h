@@ -38,4 +38,12 @@ struct BoardGraph {
 
 BoardGraph make_board();
 
+// Stations reached by one link of that kind, in the order of the link list; for a black
+// ticket every kind of link, black-only links last, each station once (its last place kept).
+std::vector<int> linked_stations(const BoardGraph& board, int station, int kind);
+// Métro: a métro station; bus: a bus station; taxi and black ticket: every station.
+bool station_served(const BoardGraph& board, int station, int kind);
+// The lowest station at exactly these coordinates, or -1.
+int station_at_coords(const BoardGraph& board, int x, int y);
+
 }  // namespace vaurel
