@@ -31,26 +31,34 @@ void draw_station_marker(Picture& p, int cx, int cy, int number) {
 
 constexpr std::int32_t switch_background = 0x020202;
 
-// A 5 × 6 letter doubled to 10 × 12, set in rows 4 to 15 of a 22 × 20 switch.
-Picture switch_picture(const char* const (&rows)[6], std::int32_t colour) {
+// A 10 × 12 letter set in rows 4 to 15 of a 22 × 20 switch, columns 6 to 15.
+Picture switch_picture(const char* const (&rows)[12], std::int32_t colour) {
   Picture p = blank_picture(22, 20, switch_background);
   // A faint bevel, still dark enough to read as black.
   paint_rect(p, 0, 0, 22, 1, 0x060606);
   paint_rect(p, 0, 0, 1, 20, 0x060606);
   paint_rect(p, 0, 19, 22, 1, 0x000000);
   paint_rect(p, 21, 0, 1, 20, 0x000000);
-  for (int gy = 0; gy < 6; ++gy) {
-    for (int gx = 0; gx < 5; ++gx) {
-      if (rows[gy][gx] == '#') paint_rect(p, 6 + 2 * gx, 4 + 2 * gy, 2, 2, colour);
+  for (int gy = 0; gy < 12; ++gy) {
+    for (int gx = 0; gx < 10; ++gx) {
+      if (rows[gy][gx] == '#') paint(p, 6 + gx, 4 + gy, colour);
     }
   }
   return p;
 }
 
-constexpr const char* switch_b[6] = {"####.", "#...#", "####.", "#...#", "#...#", "####."};
-constexpr const char* switch_m[6] = {"#...#", "##.##", "#.#.#", "#...#", "#...#", "#...#"};
-constexpr const char* switch_t[6] = {"#####", "..#..", "..#..", "..#..", "..#..", "..#.."};
-constexpr const char* switch_q[6] = {".###.", "#...#", "...#.", "..#..", ".....", "..#.."};
+constexpr const char* switch_b[12] = {"#######...", "########..", "##....###.", "##.....##.",
+                                      "##....###.", "#######...", "########..", "##....###.",
+                                      "##.....##.", "##....###.", "########..", "#######..."};
+constexpr const char* switch_m[12] = {"##......##", "###....###", "####..####", "##.####.##",
+                                      "##..##..##", "##......##", "##......##", "##......##",
+                                      "##......##", "##......##", "##......##", "##......##"};
+constexpr const char* switch_t[12] = {"##########", "##########", "....##....", "....##....",
+                                      "....##....", "....##....", "....##....", "....##....",
+                                      "....##....", "....##....", "....##....", "....##...."};
+constexpr const char* switch_q[12] = {"..######..", ".########.", "###....###", "##......##",
+                                      ".......###", ".....####.", "....###...", "....##....",
+                                      "....##....", "..........", "....##....", "....##...."};
 
 constexpr int card_width = 75;
 constexpr int card_height = 44;
@@ -107,9 +115,9 @@ void draw_centred_caps(Picture& p, int cx, int top, std::string_view text, std::
 Picture metro_ticket_art() {
   const std::int32_t red = 0xC42626;
   Picture p = ticket_card(red, 0x6E0E0E, 0xF0B0A8);
-  paint_disc(p, 37, 21, 15 * 15, 0xFFFFFF);
-  paint_disc(p, 37, 21, 13 * 13, red);
-  paint_disc(p, 37, 21, 11 * 11, 0xFFFFFF);
+  paint_disc(p, 37, 21, 15 * 15 + 15, 0xFFFFFF);
+  paint_disc(p, 37, 21, 13 * 13 + 13, red);
+  paint_disc(p, 37, 21, 11 * 11 + 11, 0xFFFFFF);
   draw_centred_caps(p, 37, 14, "M", red, 2, 2, true);
   return p;
 }
