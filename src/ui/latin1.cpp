@@ -23,8 +23,7 @@ std::string latin1_from_utf8(std::string_view utf8) {
         continue;
       }
       if (i + len > utf8.size()) break;
-      for (std::size_t k = 1; k < len; ++k)
-        code = (code << 6U) | (static_cast<unsigned char>(utf8[i + k]) & 0x3FU);
+      for (std::size_t k = 1; k < len; ++k) code = (code << 6U) | (static_cast<unsigned char>(utf8[i + k]) & 0x3FU);
     }
     if (code <= 0xFF) out.push_back(static_cast<char>(static_cast<unsigned char>(code)));
     i += len;
