@@ -1,4 +1,5 @@
-// The loop of rounds: the prompt between rounds, the fugitive's turn, the detectives' turn, the ends of a game.
+// The loop of rounds: the prompt between rounds, the fugitive's turn, the detectives' turn, the ends of a
+// game.
 #pragma once
 
 #include <vector>

@@ -7,6 +7,7 @@
 #include "model/game_state.h"
 #include "model/random.h"
 #include "model/rules.h"
+#include "ui/board_view.h"
 #include "ui/pictures.h"
 #include "ui/surface.h"
 
@@ -32,6 +33,11 @@ struct Table {
   SaveSlots& save_slots;
   FlowWatch watch = {};  // empty in the game
 };
+
+// The game screen's areas draw from the same references.
+inline GameScreen game_screen(Table& table) {
+  return GameScreen{table.surface, table.board, table.pictures, table.game};
+}
 
 inline void tell(const Table& table, const FlowEvent& event) {
   if (table.watch) table.watch(event);
