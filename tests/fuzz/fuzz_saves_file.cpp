@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "fuzz_bodies.h"
+#include "ui/headless_platform.h"
 
 namespace {
 
@@ -30,8 +31,14 @@ const std::filesystem::path& fuzz_folder() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static vaurel::HeadlessPlatform platform;
+  static vaurel::Surface surface = [] {
+    vaurel::Surface s = vaurel::make_surface(platform);
+    vaurel::open_window(s, 1000, 603, 10, 10);
+    return s;
+  }();
   const std::string problem = vaurel::testing::check_saves_file(
-      std::string_view(reinterpret_cast<const char*>(data), size), fuzz_folder());
+      std::string_view(reinterpret_cast<const char*>(data), size), fuzz_folder(), surface);
   if (!problem.empty()) {
     std::fprintf(stderr, "%s\n", problem.c_str());
     std::abort();

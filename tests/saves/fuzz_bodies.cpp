@@ -1,10 +1,12 @@
 #include "fuzz_bodies.h"
 
 #include <array>
+#include <exception>
 #include <system_error>
 #include <vector>
 
 #include "model/game_state.h"
+#include "saves/dialogs.h"
 #include "saves/game_record.h"
 #include "saves/saves_file.h"
 #include "ui/latin1.h"
@@ -82,7 +84,7 @@ std::string check_game_record(std::string_view text) {
   return "";
 }
 
-std::string check_saves_file(std::string_view bytes, const fs::path& folder) {
+std::string check_saves_file(std::string_view bytes, const fs::path& folder, Surface& s) {
   SavesFile file{folder};
   const fs::path path = saves_file_path(file);
   std::error_code ignored;
@@ -108,6 +110,16 @@ std::string check_saves_file(std::string_view bytes, const fs::path& folder) {
     if (game.name.find_first_of("#\n") != std::string::npos) return "a name holds # or a line end";
     if (game.record.find_first_of("#\n") != std::string::npos) return "a record holds # or a line end";
     if (std::string problem = check_game_record(game.record); !problem.empty()) return problem;
+  }
+
+  try {
+    draw_load_list(s, slots);
+    draw_save_list(s, slots);
+    for (const auto& slot : slots) {
+      if (slot) draw_load_choice(s, *slot);
+    }
+  } catch (const std::exception& e) {
+    return std::string("a screen showing the slots could not be drawn: ") + e.what();
   }
 
   if (file.unreadable) return "a regular file was found unreadable";

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "ui/surface.h"
+
 namespace vaurel::testing {
 
 // A record either fails and leaves the game as it was, or gives a playable game whose own
@@ -13,7 +15,8 @@ namespace vaurel::testing {
 std::string check_game_record(std::string_view text);
 
 // The bytes as the saved-games file in `folder`: reading never fails towards the caller,
-// the slot lists can be drawn, every record can be tried, and what is written back reads back.
-std::string check_saves_file(std::string_view bytes, const std::filesystem::path& folder);
+// the slot lists can be drawn on `s` (an open headless window), every record can be tried,
+// and what is written back reads back.
+std::string check_saves_file(std::string_view bytes, const std::filesystem::path& folder, Surface& s);
 
 }  // namespace vaurel::testing

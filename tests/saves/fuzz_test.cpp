@@ -13,6 +13,7 @@
 #include "played_game.h"
 #include "saves/game_record.h"
 #include "temp_folder.h"
+#include "ui/headless_platform.h"
 
 namespace vaurel {
 namespace {
@@ -88,6 +89,9 @@ TEST(Fuzz, RecordsAndSavedGamesFiles) {
                                  : std::filesystem::temp_directory_path());
   const std::vector<std::string> names = {"Partie du soir",     "", " ", "essai 2", std::string(40, 'x'),
                                           std::string(200, 'y')};
+  HeadlessPlatform platform;
+  Surface surface = make_surface(platform);
+  open_window(surface, 1000, 603, 10, 10);
   for (int i = 0; i < 300; ++i) {
     std::string bytes;
     const int lines = 7 + draw_below(random, 4);
@@ -98,7 +102,8 @@ TEST(Fuzz, RecordsAndSavedGamesFiles) {
       bytes += line_end;
     }
     if (draw_below(random, 2) == 0) bytes = mutated(bytes, random);
-    ASSERT_EQ(testing::check_saves_file(bytes, folder.path), "") << "seed " << seed << ", file " << bytes;
+    ASSERT_EQ(testing::check_saves_file(bytes, folder.path, surface), "")
+        << "seed " << seed << ", file " << bytes;
   }
 }
 
