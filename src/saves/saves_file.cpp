@@ -20,6 +20,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int slot_count = 9;
+constexpr std::string_view no_file_message = "Aucun fichier de sauvegarde détecté."_l1;
+constexpr std::string_view loaded_message = "Vos sauvegardes ont été chargées avec succès."_l1;
+constexpr std::string_view failed_message =
+    "Un fichier de sauvegarde a été détecté mais n'a pas pu être chargé. Il est peut-être corrompu."_l1;
 
 // The whole file as bytes, or nothing when it cannot be opened or read.
 std::optional<std::string> read_all(const fs::path& path) {
@@ -82,11 +86,9 @@ std::string read_saved_games(SaveSlots& slots, SavesFile& file) {
   const fs::path path = saves_file_path(file);
   std::error_code ec;
   const fs::file_status status = fs::symlink_status(path, ec);
-  if (status.type() == fs::file_type::not_found)
-    return std::string("Aucun fichier de sauvegarde détecté."_l1);
+  if (status.type() == fs::file_type::not_found) return std::string(no_file_message);
 
-  const std::string failure(
-      "Un fichier de sauvegarde a été détecté mais n'a pas pu être chargé. Il est peut-être corrompu."_l1);
+  const std::string failure(failed_message);
   const std::optional<std::string> content = ec ? std::nullopt : read_all(path);
   if (!content) {
     file.unreadable = true;
@@ -109,7 +111,7 @@ std::string read_saved_games(SaveSlots& slots, SavesFile& file) {
     }
     slots[index] = SavedGame{std::move(parts[0]), std::move(parts[1])};
   }
-  return std::string("Vos sauvegardes ont été chargées avec succès."_l1);
+  return std::string(loaded_message);
 }
 
 bool write_saved_games(const SaveSlots& slots, SavesFile& file) {

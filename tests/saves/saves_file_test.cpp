@@ -15,9 +15,10 @@ using testing::read_bytes;
 using testing::TempFolder;
 using testing::write_bytes;
 
-const std::string ok_message(std::string("Vos sauvegardes ont été chargées avec succès."_l1));
-const std::string failed_message(std::string(
-    "Un fichier de sauvegarde a été détecté mais n'a pas pu être chargé. Il est peut-être corrompu."_l1));
+constexpr std::string_view ok_message = "Vos sauvegardes ont été chargées avec succès."_l1;
+constexpr std::string_view failed_message =
+    "Un fichier de sauvegarde a été détecté mais n'a pas pu être chargé. Il est peut-être corrompu."_l1;
+constexpr std::string_view no_file_message = "Aucun fichier de sauvegarde détecté."_l1;
 
 const std::string evening_record =
     "64-3-2-2-3-2/12-4-7-8-1/140-3-8-9-1/33-4-6-10-2/90-4-8-10-0/170-4-8-10-0/1/1/63.1-64.2-79.1/4/0";
@@ -34,7 +35,7 @@ struct SavesFileTest : ::testing::Test {
 };
 
 TEST_F(SavesFileTest, NoFileLeavesEverySlotEmpty) {
-  EXPECT_EQ(read_saved_games(slots, file), std::string("Aucun fichier de sauvegarde détecté."_l1));
+  EXPECT_EQ(read_saved_games(slots, file), no_file_message);
   for (const auto& slot : slots) EXPECT_FALSE(slot);
 }
 
@@ -82,7 +83,8 @@ TEST_F(SavesFileTest, ReadingCases) {
 }
 
 TEST_F(SavesFileTest, AccentedNameSurvivesWriteAndReadByteForByte) {
-  const std::string name(" été àäïöùüçêî ÿ"_l1);
+  constexpr std::string_view accented = " été àäïöùüçêî ÿ"_l1;
+  const std::string name(accented);
   slots[4] = SavedGame{name, evening_record};
   ASSERT_TRUE(write_saved_games(slots, file));
   EXPECT_EQ(read_bytes(path()), "#\n#\n#\n" + name + "#" + evening_record + "\n#\n#\n#\n#\n#\n");
@@ -100,7 +102,7 @@ TEST_F(SavesFileTest, EmptyTableRemovesTheFile) {
   EXPECT_TRUE(write_saved_games(slots, file));
   EXPECT_FALSE(std::filesystem::exists(path()));
   EXPECT_TRUE(write_saved_games(slots, file));  // nothing to remove is no failure
-  EXPECT_EQ(read_saved_games(slots, file), std::string("Aucun fichier de sauvegarde détecté."_l1));
+  EXPECT_EQ(read_saved_games(slots, file), no_file_message);
 }
 
 // Root ignores permissions, so failures come from a directory standing where a file must go.
