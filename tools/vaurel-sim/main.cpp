@@ -1,11 +1,11 @@
 // Plays whole computer-versus-computer games without a window and checks the game's invariants after
 // every move; or lays open the computer players' choices for one game record.
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -119,6 +119,13 @@ std::string broken_invariant(const GameState& game) {
   return {};
 }
 
+// The machine is shared: processor time, unlike the wall clock, leaves out the time others had it.
+double cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 int decide(const BoardGraph& board, const std::string& record) {
   GameState game;
   if (!decode_game_record(game, record)) {
@@ -147,15 +154,15 @@ int simulate(const BoardGraph& board, const Options& o) {
   double longest = 0;
   std::string broken;
   GameState before;
-  std::chrono::steady_clock::time_point started;
+  double started = 0;
 
   RoundWatch watch;
   watch.decision_started = [&](const GameState& game) {
     before = game;
-    started = std::chrono::steady_clock::now();
+    started = cpu_seconds();
   };
   watch.decision_done = [&](const GameState& game) {
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double seconds = cpu_seconds() - started;
     decision_seconds += seconds;
     longest = seconds > longest ? seconds : longest;
     ++decisions;
@@ -190,8 +197,8 @@ int simulate(const BoardGraph& board, const Options& o) {
 
   const double games = o.games > 0 ? static_cast<double>(o.games) : 1.0;
   std::printf(
-      "games %ld detectives %ld (%.1f%%) fugitive %ld (%.1f%%) mean_moves %.2f decision_mean_ms %.3f "
-      "decision_max_ms %.3f signature %016llx\n",
+      "games %ld detectives %ld (%.1f%%) fugitive %ld (%.1f%%) mean_moves %.2f decision_cpu_mean_ms %.3f "
+      "decision_cpu_max_ms %.3f signature %016llx\n",
       o.games, detective_wins, 100.0 * static_cast<double>(detective_wins) / games, fugitive_wins,
       100.0 * static_cast<double>(fugitive_wins) / games, static_cast<double>(total_moves) / games,
       decisions ? 1000.0 * decision_seconds / static_cast<double>(decisions) : 0.0, 1000.0 * longest,
