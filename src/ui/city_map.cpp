@@ -452,6 +452,102 @@ void draw_river(Map& m, Random& rng) {
   }
 }
 
+std::size_t nearest_block(const std::vector<Rect>& blocks, Point target) {
+  std::size_t best = 0;
+  std::int64_t best_d2 = -1;
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    const std::int64_t dx = blocks[i].x + blocks[i].w / 2 - target.x;
+    const std::int64_t dy = blocks[i].y + blocks[i].h / 2 - target.y;
+    if (best_d2 < 0 || dx * dx + dy * dy < best_d2) {
+      best_d2 = dx * dx + dy * dy;
+      best = i;
+    }
+  }
+  return best;
+}
+
+// Where (dx, dy) lies against the ellipse of half-axes a and b: below 0 inside, above 0 outside,
+// in units that grow about a * b per pixel of distance.
+std::int64_t ellipse_side(int dx, int dy, int a, int b) {
+  const std::int64_t bx = static_cast<std::int64_t>(dx) * b;
+  const std::int64_t ay = static_cast<std::int64_t>(dy) * a;
+  return bx * bx + ay * ay - static_cast<std::int64_t>(a) * a * b * b;
+}
+
+// A public garden: a pond with a walk round it, paths in from the four sides, trees about.
+void draw_garden(Picture& p, const Rect& r, Random& rng) {
+  fill_grass(p, r);
+  const int cx = r.x + r.w / 2;
+  const int cy = r.y + r.h / 2;
+  const int a = r.w / 4;
+  const int b = r.h / 4 + 1;
+  const int walk_a = a + 8;
+  const int walk_b = b + 7;
+  paint_rect(p, cx - 1, r.y, 3, r.h, path_colour);
+  paint_rect(p, r.x, cy - 1, r.w, 3, path_colour);
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    for (int x = r.x; x < r.x + r.w; ++x) {
+      const int dx = x - cx;
+      const int dy = y - cy;
+      const std::int64_t walk_outer = ellipse_side(dx, dy, walk_a + 1, walk_b + 1);
+      const std::int64_t walk_inner = ellipse_side(dx, dy, walk_a - 2, walk_b - 2);
+      const std::int64_t pond = ellipse_side(dx, dy, a, b);
+      const std::int64_t rim = ellipse_side(dx, dy, a + 1, b + 1);
+      if (pond <= 0) {
+        const int depth = static_cast<int>(-pond * 20 / (static_cast<std::int64_t>(a) * a * b * b + 1));
+        paint(p, x, y, speckle(shade(water_colour, -depth), x, y, 2, 53));
+      } else if (rim <= 0) {
+        paint(p, x, y, quay_colour);
+      } else if (walk_outer <= 0 && walk_inner > 0) {
+        paint(p, x, y, speckle(path_colour, x, y, 3, 59));
+      } else if (walk_inner <= 0) {
+        paint(p, x, y, speckle(shade(grass_colour, 6), x, y, 4, 3));
+      }
+    }
+  }
+  paint_rect(p, cx - a / 2, cy - 1, 3, 1, shade(water_colour, 40));
+  paint_rect(p, cx + a / 3, cy + 2, 4, 1, shade(water_colour, 40));
+  // Trees outside the walk, clear of the straight paths.
+  for (int i = 0; i < r.w * r.h / 70; ++i) {
+    const int radius = between(rng, 3, 5);
+    const int tx = r.x + between(rng, radius, r.w - radius - 1);
+    const int ty = r.y + between(rng, radius, r.h - radius - 1);
+    if (std::abs(tx - cx) <= radius + 2 || std::abs(ty - cy) <= radius + 2) continue;
+    if (ellipse_side(tx - cx, ty - cy, walk_a + radius + 2, walk_b + radius + 2) <= 0) continue;
+    draw_tree(p, tx, ty, radius, shade(tree_colour, between(rng, -10, 10)));
+  }
+}
+
+// A wooded island in mid-stream, its shores following the river.
+void draw_island(Map& m, Point centre) {
+  Picture& p = m.picture;
+  constexpr int length = 26;
+  for (int y = centre.y - length; y <= centre.y + length; ++y) {
+    for (int x = centre.x - length; x <= centre.x + length; ++x) {
+      const int along2 = (x - centre.x) * (x - centre.x) + (y - centre.y) * (y - centre.y);
+      if (along2 > length * length) continue;
+      // Narrower towards both tips.
+      const int half = 6 * 16 - along2 * 6 * 16 / (length * length);
+      const int d = river_distance(m, x, y);
+      if (d < half - 16) {
+        paint(p, x, y, speckle(grass_colour, x, y, 5, 3));
+      } else if (d < half) {
+        paint(p, x, y, speckle(quay_colour, x, y, 4, 19));
+      }
+    }
+  }
+  const Point trees[] = {{-12, 0}, {-5, -1}, {2, 0}, {9, 1}, {15, 0}};
+  for (const Point& t : trees) {
+    const int x = centre.x + t.x;
+    const int y = centre.y + t.y + (x - centre.x) * 0;
+    int best = y;
+    for (int yy = y - 6; yy <= y + 6; ++yy) {
+      if (river_distance(m, x, yy) < river_distance(m, x, best)) best = yy;
+    }
+    draw_tree(p, x, best, 3, shade(tree_colour, t.x % 7));
+  }
+}
+
 void draw_avenues(Map& m) {
   Picture& p = m.picture;
   const int road = avenue_half_width * 16;
@@ -589,32 +685,16 @@ Picture draw_city_map(int width, int height) {
   m.avenues = distance_field(width, height, {{c, {c.x - 400, c.y + 200}}, {c, {c.x + 400, c.y - 200}}},
                              avenue_half_width + 4);
 
-  // Landmarks go to the blocks nearest these points; the others are drawn by chance.
-  const Point church_at{520, 110};
-  const Point town_hall_at{190, 450};
-  std::size_t church = 0, town_hall = 0;
-  std::int64_t church_best = -1, town_hall_best = -1;
   std::vector<Rect> blocks;
   for (const Rect& row : row_spans) {
-    for (const Rect& column : column_spans) {
-      const Rect block{column.x, row.y, column.w, row.h};
-      const std::int64_t cx = block.x + block.w / 2;
-      const std::int64_t cy = block.y + block.h / 2;
-      const std::int64_t dc =
-          (cx - church_at.x) * (cx - church_at.x) + (cy - church_at.y) * (cy - church_at.y);
-      const std::int64_t dt =
-          (cx - town_hall_at.x) * (cx - town_hall_at.x) + (cy - town_hall_at.y) * (cy - town_hall_at.y);
-      if (church_best < 0 || dc < church_best) {
-        church_best = dc;
-        church = blocks.size();
-      }
-      if (town_hall_best < 0 || dt < town_hall_best) {
-        town_hall_best = dt;
-        town_hall = blocks.size();
-      }
-      blocks.push_back(block);
-    }
+    for (const Rect& column : column_spans) blocks.push_back({column.x, row.y, column.w, row.h});
   }
+  // Landmarks go to the blocks nearest these points; the others are drawn by chance. The garden
+  // takes two blocks side by side and the street between them.
+  const std::size_t church = nearest_block(blocks, {520, 110});
+  const std::size_t town_hall = nearest_block(blocks, {190, 450});
+  const std::size_t garden = nearest_block(blocks, {600, 400});
+  const bool garden_pair = garden + 1 < blocks.size() && blocks[garden + 1].y == blocks[garden].y;
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     const Rect& block = blocks[i];
     const int kind = draw_below(rng, 100);
@@ -622,6 +702,8 @@ Picture draw_city_map(int width, int height) {
       draw_church(m, block, rng);
     } else if (i == town_hall) {
       draw_town_hall(m, block, rng);
+    } else if (i == garden || (garden_pair && i == garden + 1)) {
+      continue;
     } else if (kind < 11) {
       draw_park(p, block, rng);
     } else if (kind < 14) {
@@ -630,6 +712,9 @@ Picture draw_city_map(int width, int height) {
       draw_houses(m, block, rng);
     }
   }
+  const Rect& g = blocks[garden];
+  const int garden_right = garden_pair ? blocks[garden + 1].x + blocks[garden + 1].w : g.x + g.w;
+  draw_garden(p, {g.x, g.y, garden_right - g.x, g.h}, rng);
 
   draw_avenues(m);
   draw_circus(m);
@@ -660,6 +745,7 @@ Picture draw_city_map(int width, int height) {
   }
 
   draw_river(m, rng);
+  draw_island(m, river_path[river_path.size() * 5 / 8]);
   for (std::size_t c = 0; c + 1 < column_spans.size(); ++c) {
     const int x = column_spans[c].x + column_spans[c].w;
     const int w = column_spans[c + 1].x - x;
