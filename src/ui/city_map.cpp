@@ -539,7 +539,7 @@ void draw_island(Map& m, Point centre) {
   const Point trees[] = {{-12, 0}, {-5, -1}, {2, 0}, {9, 1}, {15, 0}};
   for (const Point& t : trees) {
     const int x = centre.x + t.x;
-    const int y = centre.y + t.y + (x - centre.x) * 0;
+    const int y = centre.y + t.y;
     int best = y;
     for (int yy = y - 6; yy <= y + 6; ++yy) {
       if (river_distance(m, x, yy) < river_distance(m, x, best)) best = yy;
