@@ -653,7 +653,7 @@ Picture draw_city_map(int width, int height) {
                                                      {585, 282},
                                                      {645, 262},
                                                      {735, 196}},
-                                                    4);
+                                                    3);
   m.river = distance_field(width, height, {river_path}, river_half_width + quay_width + bank_width + 4);
 
   // Streets: an irregular grid of blocks, with one wide tree-lined boulevard each way.

@@ -12,18 +12,6 @@ Picture blank_picture(int width, int height, std::int32_t colour) {
   return p;
 }
 
-void paint(Picture& p, int x, int y, std::int32_t colour) {
-  if (x < 0 || y < 0 || x >= p.width || y >= p.height) return;
-  p.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)] =
-      colour;
-}
-
-std::int32_t pixel_at(const Picture& p, int x, int y) {
-  if (x < 0 || y < 0 || x >= p.width || y >= p.height) return -1;
-  return p
-      .pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)];
-}
-
 void paint_rect(Picture& p, int x, int y, int w, int h, std::int32_t colour) {
   const int x0 = std::max(x, 0);
   const int y0 = std::max(y, 0);
@@ -50,15 +38,6 @@ std::int32_t mix(std::int32_t a, std::int32_t b, int amount) {
     const int ca = (a >> shift) & 0xFF;
     const int cb = (b >> shift) & 0xFF;
     out |= ((ca * (256 - amount) + cb * amount) >> 8) << shift;
-  }
-  return out;
-}
-
-std::int32_t shade(std::int32_t colour, int delta) {
-  std::int32_t out = 0;
-  for (int shift = 0; shift <= 16; shift += 8) {
-    const int c = std::clamp(((colour >> shift) & 0xFF) + delta, 0, 255);
-    out |= c << shift;
   }
   return out;
 }
