@@ -29,6 +29,10 @@ struct DrivenPlatform final : Platform {
   std::function<void(DrivenPlatform&)> driver;
   std::vector<Signal> signals;
   std::size_t waits_for_input = 0;
+  // When set, the frame on screen at each wait for input, in order.
+  bool keep_frames = false;
+  std::size_t frames_to_keep = 1000;
+  std::vector<std::vector<std::uint32_t>> frames_at_waits;
 
   // The frame last shown, at game coordinates (lower-left origin).
   std::uint32_t shown(int x, int y) const {
@@ -47,6 +51,7 @@ struct DrivenPlatform final : Platform {
   std::optional<PlatformEvent> next_event(bool wait) override {
     if (wait) {
       ++waits_for_input;
+      if (keep_frames && frames_at_waits.size() < frames_to_keep) frames_at_waits.push_back(inner.frame);
       if (inner.scripted.empty() && inner.arrived.empty() && driver) driver(*this);
     }
     return inner.next_event(wait);

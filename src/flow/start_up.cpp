@@ -1,0 +1,156 @@
+#include "flow/start_up.h"
+
+#include <cstdlib>
+
+#include "flow/new_game.h"
+#include "flow/rounds.h"
+#include "saves/dialogs.h"
+#include "sound/opening.h"
+#include "ui/graphics2.h"
+#include "ui/latin1.h"
+#include "ui/textes.h"
+
+namespace vaurel {
+
+namespace {
+
+constexpr std::uint32_t farewell_colour = 0xFF00FF;
+constexpr int menu_button_width = 318;
+constexpr int menu_button_height = 22;
+
+// Both texts name the program, its version and its licence the same way.
+std::string credit_line() {
+  std::string line("Le vaurel, version "_l1);
+  line += program_version;
+  line += ", logiciel libre distribué sous licence MIT."_l1;
+  return line;
+}
+
+int menu_picture(int entry, bool available) {
+  switch (entry) {
+    case new_game_entry:
+      return new_game_button;
+    case load_entry:
+      return available ? load_button : load_button_greyed;
+    case save_entry:
+      return available ? save_button : save_button_greyed;
+    case resume_entry:
+      return available ? resume_button : resume_button_greyed;
+    default:
+      return quit_button;
+  }
+}
+
+// Entry n's lower edge lies 32 n + 10 rows below the top of the window.
+int menu_entry_bottom(int entry) { return 32 * entry + 10; }
+int menu_left(const Surface& s) { return surface_width(s) / 2 - menu_button_width / 2; }
+
+}  // namespace
+
+std::string welcome_text(std::string_view saves_message) {
+  std::string text("Bienvenue dans Le vaurel\n"_l1);
+  text += "\nUn jeu de poursuite pour un à six joueurs, sur un écran partagé ou contre l'ordinateur.\n"_l1;
+  text += credit_line();
+  text += "\n\n"_l1;
+  text += saves_message;
+  text += "\n\nCliquez pour continuer"_l1;
+  return text;
+}
+
+std::string farewell_text() {
+  std::string text("Merci d'utiliser ce programme !\n\n\n"_l1);
+  text += credit_line();
+  text += "\nVous pouvez le copier, le modifier et le redistribuer librement, sans aucune garantie."_l1;
+  return text;
+}
+
+void show_farewell(Surface& s) {
+  clear_surface(s);
+  set_color(s, farewell_colour);
+  draw_screen_text(s, 20, farewell_text());
+}
+
+std::vector<int> available_menu_entries(bool saves_exist, bool game_in_progress) {
+  std::vector<int> entries{new_game_entry};
+  if (saves_exist) entries.push_back(load_entry);
+  if (game_in_progress) {
+    entries.push_back(save_entry);
+    entries.push_back(resume_entry);
+  }
+  entries.push_back(quit_entry);
+  return entries;
+}
+
+bool any_saved_game(const SaveSlots& slots) {
+  for (std::size_t k = 1; k < slots.size(); ++k)
+    if (slots[k].has_value()) return true;
+  return false;
+}
+
+void draw_main_menu(Surface& s, const Pictures& pictures, bool saves_exist, bool game_in_progress) {
+  clear_surface(s);
+  set_line_width(s, 1);
+  const std::vector<int> available = available_menu_entries(saves_exist, game_in_progress);
+  for (int entry = new_game_entry; entry <= quit_entry; ++entry) {
+    bool answers = false;
+    for (int a : available) answers = answers || a == entry;
+    const Picture& picture = pictures.menu[static_cast<std::size_t>(menu_picture(entry, answers))];
+    draw_picture_top_down(s, picture, menu_left(s), menu_entry_bottom(entry));
+  }
+}
+
+int choose_menu_entry(Surface& s, bool saves_exist, bool game_in_progress) {
+  std::vector<Zone> zones;
+  for (int entry : available_menu_entries(saves_exist, game_in_progress))
+    zones.push_back(RectZone{menu_left(s), menu_entry_bottom(entry), menu_button_width, menu_button_height});
+  const Zone& hit = zones[wait_zone_top_down(s, zones)];
+  return (std::get<RectZone>(hit).y - 10) / 32;
+}
+
+int main_menu(Table& table, SavesFile& saves_file, bool game_in_progress) {
+  Surface& s = table.surface;
+  // One pass per display of the menu; only quitting leaves.
+  for (;;) {
+    const bool saves_exist = any_saved_game(table.save_slots);
+    draw_main_menu(s, table.pictures, saves_exist, game_in_progress);
+    switch (choose_menu_entry(s, saves_exist, game_in_progress)) {
+      case new_game_entry:
+        if (new_game(table)) game_in_progress = start_playing(table);
+        break;
+      case load_entry:
+        if (load_dialog(s, table.game, table.save_slots, saves_file)) game_in_progress = start_playing(table);
+        break;
+      case save_entry:
+        save_dialog(s, table.game, table.save_slots, saves_file);
+        game_in_progress = true;
+        break;
+      case resume_entry:
+        game_in_progress = start_playing(table);
+        break;
+      default:
+        show_farewell(s);
+        wait_seconds(s, 2.5);
+        close_window(s);
+        return 0;
+    }
+  }
+}
+
+int start_up(Surface& s, const BoardGraph& board, GameState& game, SaveSlots& save_slots, Random& random,
+             std::string_view started_as) {
+  open_game_window(s, 1000, 603, 10, 10);
+  const Pictures pictures = make_pictures(board);
+  Table table{s, board, game, random, pictures, save_slots};
+  set_title(s, "Le vaurel"_l1);
+  draw_screen_text(s, 0, "Chargement des sauvegardes en cours..."_l1);
+  present(s);
+  SavesFile saves_file;
+  const std::string saves_message = read_saved_games(save_slots, saves_file);
+  clear_surface(s);
+  play_opening(s, started_as, welcome_text(saves_message));
+  random = make_random(static_cast<std::uint64_t>(std::llabs(s.platform->wall_clock_seconds())));
+  wait_click(s);
+  return main_menu(table, saves_file, false);
+}
+
+}  // namespace vaurel

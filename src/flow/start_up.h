@@ -1,0 +1,45 @@
+// The program's entry and outermost loop: the window, the saved games, the opening and the
+// welcome, then the main menu until the players quit.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "flow/table.h"
+#include "saves/saves_file.h"
+
+namespace vaurel {
+
+inline constexpr std::string_view program_version = VAUREL_VERSION;
+
+// "Bienvenue dans Le vaurel", our credit block, the message of the reading of the saved games and
+// the invitation to click.
+std::string welcome_text(std::string_view saves_message);
+std::string farewell_text();
+// Clears the window and shows the farewell in magenta.
+void show_farewell(Surface& s);
+
+// The entries of the main menu, 1 to 5 from the top.
+enum MenuEntry : int { new_game_entry = 1, load_entry = 2, save_entry = 3, resume_entry = 4, quit_entry = 5 };
+
+// The entries that answer clicks, from the top: loading needs a saved game, saving and resuming a
+// game in progress.
+std::vector<int> available_menu_entries(bool saves_exist, bool game_in_progress);
+bool any_saved_game(const SaveSlots& slots);
+// Clears the window and draws the five entries, greyed where they do not answer.
+void draw_main_menu(Surface& s, const Pictures& pictures, bool saves_exist, bool game_in_progress);
+// Waits for a click on an available entry and returns its number.
+int choose_menu_entry(Surface& s, bool saves_exist, bool game_in_progress);
+
+// Shows the menu and performs its entries until the players quit: the farewell in magenta for
+// 2.5 s, then the window closes. Returns the exit status, 0.
+int main_menu(Table& table, SavesFile& saves_file, bool game_in_progress);
+
+// The whole program from the opening of the window, on a surface whose window is not yet open.
+// started_as is the name the program was started under (it may silence the opening). The game,
+// the slots and the generator are those of the whole run. Returns the exit status, 0.
+int start_up(Surface& s, const BoardGraph& board, GameState& game, SaveSlots& save_slots, Random& random,
+             std::string_view started_as);
+
+}  // namespace vaurel
