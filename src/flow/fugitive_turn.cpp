@@ -106,15 +106,13 @@ void human_double_move(Table& t) {
   }
 }
 
-}  // namespace
-
+// Drops the presses and keys made before now, so that the next wait answers only a later one.
 void discard_queued_input(Surface& s) {
-  if (s.platform != nullptr) {
-    while (s.platform->next_event(false)) {
-    }
-  }
+  present(s);  // takes in, through the surface, whatever the platform holds
   s.queue.clear();
 }
+
+}  // namespace
 
 void human_fugitive_turn(Table& t) {
   GameState& game = t.game;
@@ -126,7 +124,6 @@ void human_fugitive_turn(Table& t) {
         t.surface,
         "Au tour du vaurel de jouer.\nCertains détectives sont humains et ne doivent pas regarder l'écran "
         "pendant que le vaurel joue.\nCliquez quand le vaurel pourra jouer."_l1);
-    present(t.surface);
     // A press made before the prompt was on screen (a double click between rounds) must not
     // uncover the fugitive's pawn to detectives who did not wait for him.
     discard_queued_input(t.surface);

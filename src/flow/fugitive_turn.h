@@ -11,7 +11,4 @@ void human_fugitive_turn(Table& table);
 // Waits for a click, thinks with its prompt on screen, plays the legs and reports them.
 void computer_fugitive_turn(Table& table);
 
-// Drops the presses and keys made before now, so that the next wait answers only a later one.
-void discard_queued_input(Surface& s);
-
 }  // namespace vaurel
