@@ -10,6 +10,11 @@ if(VAUREL_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   target_include_directories(vaurel_core_fuzz PUBLIC src)
   target_compile_options(vaurel_core_fuzz PUBLIC ${fuzz_flags})
   target_link_libraries(vaurel_core_fuzz PUBLIC PNG::PNG)
+  # Filling and scanning the 1000 x 603 framebuffer pixel by pixel teaches the fuzzer nothing and,
+  # traced comparison by comparison, took three quarters of its time: the raster code keeps the
+  # sanitizers but no coverage.
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/src/ui/surface.cpp PROPERTIES COMPILE_OPTIONS
+                              -fno-sanitize=fuzzer-no-link)
 
   # Each program runs a check it shares with the randomized test of vaurel_tests.
   file(GLOB fuzz_programs CONFIGURE_DEPENDS tests/fuzz/*.cpp)
