@@ -1,25 +1,24 @@
-// The program's entry. Until the start-up screens exist it opens the game window and waits
-// for a click, which shows that the window, the font and the input work.
+// The program's entry: makes the window's platform, the surface, the map, the one game, the
+// saved-game slots and the generator, and hands them to the start-up, which runs until the
+// players quit. The name the program was started under may silence the opening.
 #include <cstdio>
 #include <exception>
+#include <memory>
 
-#include "ui/graphics2.h"
-#include "ui/latin1.h"
+#include "flow/start_up.h"
 #include "ui/sdl_platform.h"
-#include "ui/textes.h"
 
-int main() {
-  using vaurel::operator""_l1;
+int main(int argc, char** argv) {
   try {
-    auto platform = vaurel::make_sdl_platform();
-    vaurel::Surface s = vaurel::make_surface(*platform);
-    vaurel::set_title(s, "Le vaurel"_l1);
-    vaurel::open_game_window(s, 1000, 603, 10, 10);
-    vaurel::set_color(s, 0x0000FF);
-    vaurel::draw_screen_text(s, 100, "Le vaurel\n\nLe jeu arrive bientôt. Cliquez pour quitter."_l1);
-    vaurel::wait_click(s);
-    return 0;
+    const std::unique_ptr<vaurel::Platform> platform = vaurel::make_sdl_platform();
+    vaurel::Surface surface = vaurel::make_surface(*platform);
+    const vaurel::BoardGraph board = vaurel::make_board();
+    vaurel::GameState game;
+    vaurel::SaveSlots save_slots;
+    vaurel::Random random = vaurel::make_random(0);  // seeded from the clock by the start-up
+    return vaurel::start_up(surface, board, game, save_slots, random, argc > 0 ? argv[0] : "");
   } catch (const std::exception& e) {
+    // Only a missing display gets here: the game itself has no error to report.
     std::fprintf(stderr, "Le vaurel : %s\n", e.what());
     return 1;
   }
