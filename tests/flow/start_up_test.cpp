@@ -12,6 +12,7 @@
 #include "saves/game_record.h"
 #include "ui/graphics2.h"
 #include "ui/latin1.h"
+#include "ui/status_panel.h"
 #include "ui/textes.h"
 
 namespace vaurel {
@@ -67,6 +68,17 @@ std::vector<std::uint32_t> menu_screen(const Pictures& pictures, bool saves_exis
   Expected e;
   draw_main_menu(e.s, pictures, saves_exist, game_in_progress);
   return e.s.pixels;
+}
+
+// Whether two frames agree on a rectangle of the game's coordinates.
+bool same_area(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int x, int y, int w,
+               int h) {
+  for (int row = y; row < y + h; ++row)
+    for (int col = x; col < x + w; ++col) {
+      const auto i = static_cast<std::size_t>((window_height - 1 - row) * 1000 + col);
+      if (a[i] != b[i]) return false;
+    }
+  return true;
 }
 
 struct ProgramRun {
@@ -266,6 +278,10 @@ TEST(Program, LoadResumeSaveDeleteAndQuit) {
   GameState loaded;
   ASSERT_TRUE(decode_game_record(loaded, prepared_record));
   EXPECT_EQ(p.game, loaded) << "Escape before the first round left the game as loaded";
+  // The move report at the start of play says the game goes on, not that the fugitive was blocked.
+  Expected report;
+  show_play_start_report(report.s, loaded);
+  EXPECT_TRUE(same_area(frames[4], report.s.pixels, 720, 195, 270, 60));
   const std::vector<std::string> lines = file_lines("vaurel.sauv");
   ASSERT_EQ(lines.size(), 9U);
   EXPECT_EQ(lines[0], "#");
