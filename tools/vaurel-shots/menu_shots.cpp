@@ -1,8 +1,6 @@
 // Shots of the program's own screens: the welcome text, the main menu in each of its four states
-// (loading offered or greyed, saving and resuming offered or greyed), the configuration of a new
-// game and the farewell.
+// (loading offered or greyed, saving and resuming offered or greyed) and the farewell.
 #include "flow/start_up.h"
-#include "saves/configure_game.h"
 #include "shots.h"
 #include "sound/opening.h"
 #include "ui/headless_platform.h"
@@ -45,18 +43,8 @@ bool shoot_welcome_and_farewell(const ShotContext& context) {
   return save_shot(context, "farewell.png", s) && ok;
 }
 
-// What the players see first after NOUVELLE PARTIE: the starting choice.
-bool shoot_configuration(const ShotContext& context) {
-  HeadlessPlatform platform;
-  Surface s = make_surface(platform);
-  open_window(s, 1000, 603, 10, 10);
-  draw_configuration_screen(s, configuration_screen(starting_configuration));
-  return save_shot(context, "configuration.png", s);
-}
-
 const ShotRegistration main_menu_shot{"main_menu", &shoot_main_menu};
 const ShotRegistration welcome_shot{"welcome", &shoot_welcome_and_farewell};
-const ShotRegistration configuration_shot{"configuration", &shoot_configuration};
 
 }  // namespace
 
