@@ -22,7 +22,7 @@ constexpr std::int32_t tree_colour = 0x5F8A45;
 constexpr std::int32_t water_colour = 0x6E9DBA;
 constexpr std::int32_t quay_colour = 0x9C9282;
 constexpr std::int32_t square_colour = 0xDBD0B8;
-constexpr std::int32_t court_colour = 0xB7C08E;
+constexpr std::int32_t court_colour = 0xB9BC94;
 
 constexpr std::int32_t roof_colours[] = {0xB8614A, 0xC7784F, 0xA9533F, 0xC98F5A, 0xB36E55,
                                          0xD08A62, 0x9E5B48, 0xBF7B66, 0xC49A6C, 0x8E7A70};
@@ -53,23 +53,32 @@ struct Rect {
 
 struct Map {
   Picture picture;
-  std::vector<std::int32_t> river_distance;  // in 1/16 pixel, capped
+  // Distances in 1/16 pixel to the river's middle line and to the avenues' middle lines.
+  std::vector<std::int32_t> river;
+  std::vector<std::int32_t> avenues;
+  Point circus{-1000, -1000};  // centre of the round place where the boulevards cross
 };
+
+constexpr int circus_radius = 30;
 
 constexpr std::int32_t far_away = 1 << 20;
 constexpr int river_half_width = 13;
 constexpr int quay_width = 2;
 constexpr int bank_width = 9;
+constexpr int avenue_half_width = 6;
 
-int river_distance(const Map& m, int x, int y) {
+int distance_at(const Map& m, const std::vector<std::int32_t>& field, int x, int y) {
   if (x < 0 || y < 0 || x >= m.picture.width || y >= m.picture.height) return far_away;
-  return m.river_distance[static_cast<std::size_t>(y) * static_cast<std::size_t>(m.picture.width) +
-                          static_cast<std::size_t>(x)];
+  return field[static_cast<std::size_t>(y) * static_cast<std::size_t>(m.picture.width) +
+               static_cast<std::size_t>(x)];
 }
+
+int river_distance(const Map& m, int x, int y) { return distance_at(m, m.river, x, y); }
+int avenue_distance(const Map& m, int x, int y) { return distance_at(m, m.avenues, x, y); }
 
 std::int64_t isqrt(std::int64_t v) {
   std::int64_t r = 0;
-  std::int64_t bit = std::int64_t{1} << 40;
+  std::int64_t bit = std::int64_t{1} << 32;
   while (bit > v) bit >>= 2;
   while (bit != 0) {
     if (v >= r + bit) {
@@ -83,38 +92,39 @@ std::int64_t isqrt(std::int64_t v) {
   return r;
 }
 
-void compute_river(Map& m, const std::vector<Point>& path, int band) {
-  const int w = m.picture.width;
-  const int h = m.picture.height;
-  std::vector<std::int64_t> best(static_cast<std::size_t>(w) * static_cast<std::size_t>(h),
-                                 std::int64_t{far_away} * far_away);
-  for (std::size_t i = 0; i + 1 < path.size(); ++i) {
-    const Point a = path[i];
-    const Point b = path[i + 1];
-    const int x0 = std::max(std::min(a.x, b.x) - band, 0);
-    const int x1 = std::min(std::max(a.x, b.x) + band, w - 1);
-    const int y0 = std::max(std::min(a.y, b.y) - band, 0);
-    const int y1 = std::min(std::max(a.y, b.y) + band, h - 1);
-    for (int y = y0; y <= y1; ++y) {
-      for (int x = x0; x <= x1; ++x) {
-        std::int64_t& slot =
-            best[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
-        slot = std::min(slot, segment_distance2_16(x, y, a, b));
+// Distance of every pixel to the nearest of some polylines, exact within band pixels of them.
+std::vector<std::int32_t> distance_field(int w, int h, const std::vector<std::vector<Point>>& paths,
+                                         int band) {
+  // Squared distances first, capped just beyond the band so they fit in 32 bits.
+  const std::int64_t cap = std::int64_t{band + 2} * (band + 2) * 256;
+  std::vector<std::int32_t> field(static_cast<std::size_t>(w) * static_cast<std::size_t>(h),
+                                  static_cast<std::int32_t>(cap));
+  for (const std::vector<Point>& path : paths) {
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+      const Point a = path[i];
+      const Point b = path[i + 1];
+      const int x0 = std::max(std::min(a.x, b.x) - band, 0);
+      const int x1 = std::min(std::max(a.x, b.x) + band, w - 1);
+      const int y0 = std::max(std::min(a.y, b.y) - band, 0);
+      const int y1 = std::min(std::max(a.y, b.y) + band, h - 1);
+      for (int y = y0; y <= y1; ++y) {
+        std::int32_t* row = field.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        for (int x = x0; x <= x1; ++x) {
+          const std::int64_t d2 = segment_distance2_16(x, y, a, b);
+          if (d2 < row[x]) row[x] = static_cast<std::int32_t>(d2);
+        }
       }
     }
   }
-  m.river_distance.resize(best.size());
-  for (std::size_t i = 0; i < best.size(); ++i) {
-    const std::int64_t d = best[i] >= std::int64_t{far_away} * far_away / 2 ? far_away : isqrt(best[i]);
-    m.river_distance[i] = static_cast<std::int32_t>(std::min<std::int64_t>(d, far_away));
-  }
+  for (std::int32_t& d : field) d = d >= cap ? far_away : static_cast<std::int32_t>(isqrt(d));
+  return field;
 }
 
-// Nearest the river of any pixel of the rectangle, in pixels.
-int rect_river_distance(const Map& m, const Rect& r) {
+// Nearest the river or an avenue of any pixel of the rectangle, in pixels.
+int rect_distance(const Map& m, const std::vector<std::int32_t>& field, const Rect& r) {
   int best = far_away;
   for (int y = r.y; y < r.y + r.h; ++y) {
-    for (int x = r.x; x < r.x + r.w; ++x) best = std::min(best, river_distance(m, x, y));
+    for (int x = r.x; x < r.x + r.w; ++x) best = std::min(best, distance_at(m, field, x, y));
   }
   return best / 16;
 }
@@ -130,25 +140,25 @@ void draw_shadow(Picture& p, const Rect& r) {
   }
 }
 
-// A gabled roof seen from above, lit from the upper left: the ridge runs along the longer side.
-void draw_roof(Picture& p, const Rect& r, std::int32_t colour, Random& rng) {
-  const bool ridge_across = r.w >= r.h;
-  const std::int32_t lit = shade(colour, 14);
-  const std::int32_t dim = shade(colour, -18);
-  const std::int32_t eave = shade(colour, -52);
+// A gabled roof seen from above, lit from the upper left; the ridge runs across (left to right)
+// or down the picture.
+void draw_roof(Picture& p, const Rect& r, bool ridge_across, std::int32_t colour, Random& rng) {
+  const std::int32_t lit = shade(colour, 12);
+  const std::int32_t dim = shade(colour, -16);
+  const std::int32_t eave = shade(colour, -46);
   for (int y = r.y; y < r.y + r.h; ++y) {
     for (int x = r.x; x < r.x + r.w; ++x) {
       const bool first_half = ridge_across ? (y - r.y) * 2 < r.h : (x - r.x) * 2 < r.w;
       std::int32_t c = first_half ? lit : dim;
-      // Rows of tiles: a faint line every third pixel across the slope.
-      if ((ridge_across ? (y - r.y) : (x - r.x)) % 3 == 2) c = shade(c, -8);
-      paint(p, x, y, speckle(c, x, y, 3, 7));
+      // Courses of tiles: a faint line every third pixel along the ridge.
+      if ((ridge_across ? (y - r.y) : (x - r.x)) % 3 == 2) c = shade(c, -7);
+      paint(p, x, y, speckle(c, x, y, 2, 7));
     }
   }
   if (ridge_across) {
-    paint_rect(p, r.x + 1, r.y + r.h / 2, r.w - 2, 1, shade(colour, 34));
+    paint_rect(p, r.x + 1, r.y + r.h / 2, r.w - 2, 1, shade(colour, 30));
   } else {
-    paint_rect(p, r.x + r.w / 2, r.y + 1, 1, r.h - 2, shade(colour, 34));
+    paint_rect(p, r.x + r.w / 2, r.y + 1, 1, r.h - 2, shade(colour, 30));
   }
   paint_rect(p, r.x, r.y, r.w, 1, eave);
   paint_rect(p, r.x, r.y + r.h - 1, r.w, 1, eave);
@@ -159,6 +169,26 @@ void draw_roof(Picture& p, const Rect& r, std::int32_t colour, Random& rng) {
     const int cy = r.y + between(rng, 2, r.h - 4);
     paint_rect(p, cx, cy, 2, 2, 0x6A5046);
     paint(p, cx, cy, 0x8A7064);
+  }
+}
+
+// A roof rising to a point from four sides (towers, pavilions).
+void draw_hip_roof(Picture& p, const Rect& r, std::int32_t colour) {
+  const int cx2 = 2 * r.x + r.w - 1;
+  const int cy2 = 2 * r.y + r.h - 1;
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    for (int x = r.x; x < r.x + r.w; ++x) {
+      const int dx = 2 * x - cx2;
+      const int dy = 2 * y - cy2;
+      // Which of the four faces: the one the pixel lies over, by its larger offset.
+      int light = 0;
+      if (std::abs(dx) * r.h >= std::abs(dy) * r.w) {
+        light = dx < 0 ? 14 : -22;
+      } else {
+        light = dy < 0 ? 22 : -12;
+      }
+      paint(p, x, y, speckle(shade(colour, light), x, y, 2, 31));
+    }
   }
 }
 
@@ -214,7 +244,7 @@ void draw_park(Picture& p, const Rect& r, Random& rng) {
   }
 }
 
-void draw_square(Picture& p, const Rect& r, Random& rng) {
+void draw_square(Picture& p, const Rect& r, Random& rng, bool fountain) {
   for (int y = r.y; y < r.y + r.h; ++y) {
     for (int x = r.x; x < r.x + r.w; ++x) {
       const bool joint = (x - r.x) % 6 == 0 || (y - r.y) % 6 == 0;
@@ -223,11 +253,13 @@ void draw_square(Picture& p, const Rect& r, Random& rng) {
   }
   const int cx = r.x + r.w / 2;
   const int cy = r.y + r.h / 2;
-  paint_disc(p, cx + 1, cy + 1, 64, shade(square_colour, -40));
-  paint_disc(p, cx, cy, 64, 0xA89E8C);
-  paint_disc(p, cx, cy, 42, 0x7FB0CC);
-  paint_disc(p, cx - 1, cy - 1, 6, 0xD8ECF4);
-  paint_disc(p, cx, cy, 2, 0xA89E8C);
+  if (fountain) {
+    paint_disc(p, cx + 1, cy + 1, 64, shade(square_colour, -40));
+    paint_disc(p, cx, cy, 64, 0xA89E8C);
+    paint_disc(p, cx, cy, 42, 0x7FB0CC);
+    paint_disc(p, cx - 1, cy - 1, 6, 0xD8ECF4);
+    paint_disc(p, cx, cy, 2, 0xA89E8C);
+  }
   const int inset = 5;
   draw_tree(p, r.x + inset, r.y + inset, 4, tree_colour);
   draw_tree(p, r.x + r.w - inset - 1, r.y + inset, 4, tree_colour);
@@ -237,70 +269,148 @@ void draw_square(Picture& p, const Rect& r, Random& rng) {
 
 // ---- Blocks ----------------------------------------------------------------------------
 
-bool lot_is_free(const Map& m, const Rect& lot) {
-  return rect_river_distance(m, lot) > river_half_width + quay_width + bank_width;
+bool touches_circus(const Map& m, const Rect& r) {
+  const int nx = std::clamp(m.circus.x, r.x, r.x + r.w - 1) - m.circus.x;
+  const int ny = std::clamp(m.circus.y, r.y, r.y + r.h - 1) - m.circus.y;
+  return nx * nx + ny * ny <= (circus_radius + 2) * (circus_radius + 2);
 }
 
-void draw_lots_along(Map& m, std::vector<Rect>& lots, int x0, int x1, int y, int depth, Random& rng) {
-  int x = x0;
-  while (x < x1) {
-    int w = between(rng, 8, 15);
+bool lot_is_free(const Map& m, const Rect& lot) {
+  return rect_distance(m, m.river, lot) > river_half_width + quay_width + bank_width &&
+         rect_distance(m, m.avenues, lot) > avenue_half_width + 1 && !touches_circus(m, lot);
+}
+
+struct Lot {
+  Rect r;
+  bool ridge_across = true;
+};
+
+// Houses side by side along a street: their fronts on the street line, their depths varied.
+void lots_along(std::vector<Lot>& lots, int x0, int x1, int y, int depth, bool front_on_top, Random& rng) {
+  for (int x = x0; x < x1;) {
+    int w = between(rng, 8, 16);
     if (x1 - (x + w) < 8) w = x1 - x;
-    lots.push_back({x, y, w, depth});
+    const int d = depth - between(rng, 0, 2);
+    if (draw_below(rng, 16) != 0) lots.push_back({{x, front_on_top ? y : y + depth - d, w, d}, true});
     x += w;
   }
-  (void)m;
 }
 
-void draw_lots_down(std::vector<Rect>& lots, int x, int y0, int y1, int depth, Random& rng) {
-  int y = y0;
-  while (y < y1) {
+void lots_down(std::vector<Lot>& lots, int x, int y0, int y1, int depth, bool front_on_left, Random& rng) {
+  for (int y = y0; y < y1;) {
     int h = between(rng, 8, 14);
     if (y1 - (y + h) < 8) h = y1 - y;
-    lots.push_back({x, y, depth, h});
+    const int d = depth - between(rng, 0, 2);
+    if (draw_below(rng, 16) != 0) lots.push_back({{front_on_left ? x : x + depth - d, y, d, h}, false});
     y += h;
   }
 }
 
+void fill_court(Picture& p, const Rect& r) {
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    for (int x = r.x; x < r.x + r.w; ++x) paint(p, x, y, speckle(court_colour, x, y, 5, 13));
+  }
+}
+
+void draw_lots(Map& m, const std::vector<Lot>& lots, Random& rng) {
+  std::vector<Lot> kept;
+  for (const Lot& lot : lots) {
+    if (lot.r.w >= 4 && lot.r.h >= 4 && lot_is_free(m, lot.r)) kept.push_back(lot);
+  }
+  for (const Lot& lot : kept) draw_shadow(m.picture, lot.r);
+  const int palette = static_cast<int>(sizeof(roof_colours) / sizeof(roof_colours[0]));
+  for (const Lot& lot : kept) {
+    // Two draws in two statements: the order of a call's arguments differs between compilers.
+    const std::int32_t base = roof_colours[draw_below(rng, palette)];
+    const std::int32_t colour = shade(base, between(rng, -8, 8));
+    draw_roof(m.picture, lot.r, lot.ridge_across, colour, rng);
+  }
+}
+
+void pave(Picture& p, const Rect& block) {
+  for (int y = block.y; y < block.y + block.h; ++y) {
+    for (int x = block.x; x < block.x + block.w; ++x) paint(p, x, y, speckle(pavement_colour, x, y, 2, 9));
+  }
+}
+
+// A block of houses round a green courtyard.
 void draw_houses(Map& m, const Rect& block, Random& rng) {
   Picture& p = m.picture;
-  for (int y = block.y; y < block.y + block.h; ++y) {
-    for (int x = block.x; x < block.x + block.w; ++x) {
-      paint(p, x, y, speckle(pavement_colour, x, y, 2, 9));
-    }
-  }
+  pave(p, block);
   const Rect inner{block.x + 2, block.y + 2, block.w - 4, block.h - 4};
   if (inner.w < 10 || inner.h < 10) return;
-  std::vector<Rect> lots;
   const int depth = std::min(between(rng, 12, 16), inner.h / 2);
-  draw_lots_along(m, lots, inner.x, inner.x + inner.w, inner.y, depth, rng);
-  if (inner.h - depth >= 10)
-    draw_lots_along(m, lots, inner.x, inner.x + inner.w, inner.y + inner.h - depth, depth, rng);
   const int middle_top = inner.y + depth;
   const int middle_bottom = inner.y + inner.h - depth;
+  std::vector<Lot> lots;
+  if (middle_bottom - middle_top >= 0) fill_court(p, {inner.x, inner.y, inner.w, inner.h});
+  lots_along(lots, inner.x, inner.x + inner.w, inner.y, depth, true, rng);
+  if (inner.h - depth >= 10) lots_along(lots, inner.x, inner.x + inner.w, middle_bottom, depth, false, rng);
   if (middle_bottom - middle_top >= 8) {
-    const Rect court{inner.x, middle_top, inner.w, middle_bottom - middle_top};
-    for (int y = court.y; y < court.y + court.h; ++y) {
-      for (int x = court.x; x < court.x + court.w; ++x) paint(p, x, y, speckle(court_colour, x, y, 5, 13));
-    }
     const int side = std::min(depth, inner.w / 3);
-    draw_lots_down(lots, inner.x, middle_top, middle_bottom, side, rng);
+    lots_down(lots, inner.x, middle_top, middle_bottom, side, true, rng);
     if (inner.w - side >= 8)
-      draw_lots_down(lots, inner.x + inner.w - side, middle_top, middle_bottom, side, rng);
-    if (court.w - 2 * side > 8 && court.h > 8 && draw_below(rng, 2) == 0) {
-      draw_tree(p, court.x + court.w / 2, court.y + court.h / 2, std::min(5, court.h / 2 - 1), tree_colour);
+      lots_down(lots, inner.x + inner.w - side, middle_top, middle_bottom, side, false, rng);
+    const int court_h = middle_bottom - middle_top;
+    if (inner.w - 2 * side > 10 && court_h > 8 && draw_below(rng, 2) == 0) {
+      draw_tree(p, inner.x + inner.w / 2, middle_top + court_h / 2, std::min(5, court_h / 2 - 1),
+                tree_colour);
     }
   }
-  std::vector<Rect> kept;
-  for (const Rect& lot : lots) {
-    if (lot.w >= 4 && lot.h >= 4 && lot_is_free(m, lot)) kept.push_back(lot);
+  draw_lots(m, lots, rng);
+}
+
+constexpr std::int32_t slate_colour = 0x7E8590;
+
+// A church on its square: a cross-shaped slate roof, a round apse and a tower at the front.
+void draw_church(Map& m, const Rect& block, Random& rng) {
+  Picture& p = m.picture;
+  draw_square(p, block, rng, false);
+  const int cx = block.x + block.w / 2;
+  const int nave_w = 12;
+  const int nave_h = std::min(block.h - 10, 36);
+  const int top = block.y + (block.h - nave_h) / 2 + 2;
+  const Rect nave{cx - nave_w / 2, top, nave_w, nave_h};
+  const Rect transept{cx - 14, top + 8, 28, 9};
+  const Rect tower{cx - 5, top + nave_h - 8, 10, 10};
+  draw_shadow(p, nave);
+  draw_shadow(p, transept);
+  paint_disc(p, cx + 1, top + 1, 40, shade(square_colour, -36));
+  paint_disc(p, cx, top, 36, shade(slate_colour, -20));
+  paint_disc(p, cx, top, 25, slate_colour);
+  draw_roof(p, nave, false, slate_colour, rng);
+  draw_roof(p, transept, true, slate_colour, rng);
+  paint_rect(p, cx, top + 9, 1, 7, shade(slate_colour, 30));
+  draw_shadow(p, tower);
+  draw_shadow(p, tower);
+  draw_hip_roof(p, tower, shade(slate_colour, -8));
+}
+
+// The town hall: three wings round a paved court opening on the street below.
+void draw_town_hall(Map& m, const Rect& block, Random& rng) {
+  Picture& p = m.picture;
+  pave(p, block);
+  const Rect inner{block.x + 3, block.y + 3, block.w - 6, block.h - 6};
+  const int wing = 11;
+  const Rect back{inner.x, inner.y, inner.w, wing};
+  const Rect left{inner.x, inner.y + wing, wing, inner.h - wing};
+  const Rect right{inner.x + inner.w - wing, inner.y + wing, wing, inner.h - wing};
+  for (int y = inner.y + wing; y < inner.y + inner.h; ++y) {
+    for (int x = inner.x + wing; x < inner.x + inner.w - wing; ++x) {
+      const bool joint = (x + y) % 5 == 0;
+      paint(p, x, y, speckle(joint ? shade(square_colour, -8) : square_colour, x, y, 2, 5));
+    }
   }
-  for (const Rect& lot : kept) draw_shadow(p, lot);
-  const int palette = static_cast<int>(sizeof(roof_colours) / sizeof(roof_colours[0]));
-  for (const Rect& lot : kept) {
-    const std::int32_t colour = shade(roof_colours[draw_below(rng, palette)], between(rng, -8, 8));
-    draw_roof(p, lot, colour, rng);
-  }
+  draw_shadow(p, back);
+  draw_shadow(p, left);
+  draw_shadow(p, right);
+  draw_roof(p, left, false, slate_colour, rng);
+  draw_roof(p, right, false, slate_colour, rng);
+  draw_roof(p, back, true, slate_colour, rng);
+  const Rect clock{inner.x + inner.w / 2 - 5, inner.y - 1, 10, 13};
+  draw_shadow(p, clock);
+  draw_hip_roof(p, clock, shade(slate_colour, -6));
+  paint_disc(p, inner.x + inner.w / 2, inner.y + wing + (inner.h - wing) / 2, 5, 0xA89E8C);
 }
 
 // ---- The river -------------------------------------------------------------------------
@@ -342,6 +452,158 @@ void draw_river(Map& m, Random& rng) {
       }
     }
   }
+}
+
+std::size_t nearest_block(const std::vector<Rect>& blocks, Point target) {
+  std::size_t best = 0;
+  std::int64_t best_d2 = -1;
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    const std::int64_t dx = blocks[i].x + blocks[i].w / 2 - target.x;
+    const std::int64_t dy = blocks[i].y + blocks[i].h / 2 - target.y;
+    if (best_d2 < 0 || dx * dx + dy * dy < best_d2) {
+      best_d2 = dx * dx + dy * dy;
+      best = i;
+    }
+  }
+  return best;
+}
+
+// Where (dx, dy) lies against the ellipse of half-axes a and b: below 0 inside, above 0 outside,
+// in units that grow about a * b per pixel of distance.
+std::int64_t ellipse_side(int dx, int dy, int a, int b) {
+  const std::int64_t bx = static_cast<std::int64_t>(dx) * b;
+  const std::int64_t ay = static_cast<std::int64_t>(dy) * a;
+  return bx * bx + ay * ay - static_cast<std::int64_t>(a) * a * b * b;
+}
+
+// A public garden: a pond with a walk round it, paths in from the four sides, trees about.
+void draw_garden(Picture& p, const Rect& r, Random& rng) {
+  fill_grass(p, r);
+  const int cx = r.x + r.w / 2;
+  const int cy = r.y + r.h / 2;
+  const int a = r.w / 4;
+  const int b = r.h / 4 + 1;
+  const int walk_a = a + 8;
+  const int walk_b = b + 7;
+  paint_rect(p, cx - 1, r.y, 3, r.h, path_colour);
+  paint_rect(p, r.x, cy - 1, r.w, 3, path_colour);
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    for (int x = r.x; x < r.x + r.w; ++x) {
+      const int dx = x - cx;
+      const int dy = y - cy;
+      const std::int64_t walk_outer = ellipse_side(dx, dy, walk_a + 1, walk_b + 1);
+      const std::int64_t walk_inner = ellipse_side(dx, dy, walk_a - 2, walk_b - 2);
+      const std::int64_t pond = ellipse_side(dx, dy, a, b);
+      const std::int64_t rim = ellipse_side(dx, dy, a + 1, b + 1);
+      if (pond <= 0) {
+        const int depth = static_cast<int>(-pond * 20 / (static_cast<std::int64_t>(a) * a * b * b + 1));
+        paint(p, x, y, speckle(shade(water_colour, -depth), x, y, 2, 53));
+      } else if (rim <= 0) {
+        paint(p, x, y, quay_colour);
+      } else if (walk_outer <= 0 && walk_inner > 0) {
+        paint(p, x, y, speckle(path_colour, x, y, 3, 59));
+      } else if (walk_inner <= 0) {
+        paint(p, x, y, speckle(shade(grass_colour, 6), x, y, 4, 3));
+      }
+    }
+  }
+  paint_rect(p, cx - a / 2, cy - 1, 3, 1, shade(water_colour, 40));
+  paint_rect(p, cx + a / 3, cy + 2, 4, 1, shade(water_colour, 40));
+  // Trees outside the walk, clear of the straight paths.
+  for (int i = 0; i < r.w * r.h / 70; ++i) {
+    const int radius = between(rng, 3, 5);
+    const int tx = r.x + between(rng, radius, r.w - radius - 1);
+    const int ty = r.y + between(rng, radius, r.h - radius - 1);
+    if (std::abs(tx - cx) <= radius + 2 || std::abs(ty - cy) <= radius + 2) continue;
+    if (ellipse_side(tx - cx, ty - cy, walk_a + radius + 2, walk_b + radius + 2) <= 0) continue;
+    draw_tree(p, tx, ty, radius, shade(tree_colour, between(rng, -10, 10)));
+  }
+}
+
+// A wooded island in mid-stream, its shores following the river.
+void draw_island(Map& m, Point centre) {
+  Picture& p = m.picture;
+  constexpr int length = 26;
+  for (int y = centre.y - length; y <= centre.y + length; ++y) {
+    for (int x = centre.x - length; x <= centre.x + length; ++x) {
+      const int along2 = (x - centre.x) * (x - centre.x) + (y - centre.y) * (y - centre.y);
+      if (along2 > length * length) continue;
+      // Narrower towards both tips.
+      const int half = 6 * 16 - along2 * 6 * 16 / (length * length);
+      const int d = river_distance(m, x, y);
+      if (d < half - 16) {
+        paint(p, x, y, speckle(grass_colour, x, y, 5, 3));
+      } else if (d < half) {
+        paint(p, x, y, speckle(quay_colour, x, y, 4, 19));
+      }
+    }
+  }
+  const Point trees[] = {{-12, 0}, {-5, -1}, {2, 0}, {9, 1}, {15, 0}};
+  for (const Point& t : trees) {
+    const int x = centre.x + t.x;
+    const int y = centre.y + t.y;
+    int best = y;
+    for (int yy = y - 6; yy <= y + 6; ++yy) {
+      if (river_distance(m, x, yy) < river_distance(m, x, best)) best = yy;
+    }
+    draw_tree(p, x, best, 3, shade(tree_colour, t.x % 7));
+  }
+}
+
+void draw_avenues(Map& m) {
+  Picture& p = m.picture;
+  const int road = avenue_half_width * 16;
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = 0; x < p.width; ++x) {
+      const int d = avenue_distance(m, x, y);
+      if (d < road) {
+        paint(p, x, y, speckle(street_colour, x, y, 2, 1));
+      } else if (d < road + 24) {
+        paint(p, x, y, speckle(pavement_colour, x, y, 2, 9));
+      }
+    }
+  }
+}
+
+// The round place: a ring of road round a garden island with trees and a column in the middle.
+void draw_circus(Map& m) {
+  Picture& p = m.picture;
+  const Point c = m.circus;
+  paint_disc(p, c.x, c.y, (circus_radius + 2) * (circus_radius + 2), pavement_colour);
+  for (int dy = -circus_radius; dy <= circus_radius; ++dy) {
+    for (int dx = -circus_radius; dx <= circus_radius; ++dx) {
+      const int d2 = dx * dx + dy * dy;
+      if (d2 > circus_radius * circus_radius) continue;
+      std::int32_t colour = street_colour;
+      if (d2 <= 19 * 19) colour = grass_colour;
+      if (d2 <= 19 * 19 && d2 > 17 * 17) colour = pavement_colour;
+      if (d2 <= 6 * 6) colour = square_colour;
+      paint(p, c.x + dx, c.y + dy, speckle(colour, c.x + dx, c.y + dy, 3, 47));
+    }
+  }
+  constexpr Point ring[8] = {{12, 0}, {8, 8}, {0, 12}, {-8, 8}, {-12, 0}, {-8, -8}, {0, -12}, {8, -8}};
+  for (const Point& at : ring) draw_tree(p, c.x + at.x, c.y + at.y, 3, tree_colour);
+  paint_disc(p, c.x + 1, c.y + 1, 8, shade(square_colour, -50));
+  paint_disc(p, c.x, c.y, 8, 0xB3A78F);
+  paint_disc(p, c.x - 1, c.y - 1, 2, 0xE6DCC6);
+}
+
+// A barge moored mid-stream, bow to the right.
+void draw_boat(Map& m, Point at) {
+  Picture& p = m.picture;
+  const Rect hull{at.x - 8, at.y - 2, 16, 5};
+  for (int y = hull.y; y < hull.y + hull.h; ++y) {
+    for (int x = hull.x; x < hull.x + hull.w; ++x) {
+      const bool bow = x >= hull.x + hull.w - 3 && std::abs(y - at.y) > (hull.x + hull.w - 1 - x);
+      if (bow) continue;
+      const bool edge = y == hull.y || y == hull.y + hull.h - 1 || x == hull.x;
+      paint(p, x, y, edge ? 0x4E3A2E : 0x8C6A4C);
+    }
+  }
+  paint_rect(p, hull.x + 2, at.y - 1, 4, 3, 0xE2DACA);
+  paint_rect(p, hull.x + 2, at.y + 1, 4, 1, 0xB8AE9C);
+  paint_rect(p, hull.x - 5, at.y - 1, 4, 1, shade(water_colour, 30));
+  paint_rect(p, hull.x - 4, at.y + 1, 3, 1, shade(water_colour, 30));
 }
 
 // A bridge carries a north-south street over the river.
@@ -393,47 +655,106 @@ Picture draw_city_map(int width, int height) {
                                                      {585, 282},
                                                      {645, 262},
                                                      {735, 196}},
-                                                    4);
-  compute_river(m, river_path, river_half_width + quay_width + bank_width + 4);
+                                                    3);
+  m.river = distance_field(width, height, {river_path}, river_half_width + quay_width + bank_width + 4);
 
-  // Streets: an irregular grid of blocks.
+  // Streets: an irregular grid of blocks, with one wide tree-lined boulevard each way.
   constexpr int street = 6;
-  std::vector<int> columns;  // left edges of the blocks
-  std::vector<int> column_widths;
+  constexpr int boulevard = 14;
+  std::vector<Rect> column_spans;  // x and w of each column of blocks
   for (int x = -between(rng, 10, 30); x < width;) {
     const int w = between(rng, 46, 74);
-    columns.push_back(x);
-    column_widths.push_back(w);
-    x += w + street;
+    column_spans.push_back({x, 0, w, 0});
+    x += w + (x < 330 && x + w + street >= 330 ? boulevard : street);
   }
-  std::vector<int> rows;
-  std::vector<int> row_heights;
+  std::vector<Rect> row_spans;  // y and h of each row of blocks
   for (int y = -between(rng, 8, 24); y < height;) {
     const int h = between(rng, 38, 58);
-    rows.push_back(y);
-    row_heights.push_back(h);
-    y += h + street;
+    row_spans.push_back({0, y, 0, h});
+    y += h + (y < 110 && y + h + street >= 110 ? boulevard : street);
   }
 
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-      const Rect block{columns[c], rows[r], column_widths[c], row_heights[r]};
-      const int kind = draw_below(rng, 100);
-      if (kind < 11) {
-        draw_park(p, block, rng);
-      } else if (kind < 15) {
-        draw_square(p, block, rng);
-      } else {
-        draw_houses(m, block, rng);
+  // The boulevards cross at a round place, from which two avenues run out diagonally.
+  for (std::size_t c = 0; c + 1 < column_spans.size(); ++c) {
+    const int x0 = column_spans[c].x + column_spans[c].w;
+    if (column_spans[c + 1].x - x0 == boulevard) m.circus.x = x0 + boulevard / 2;
+  }
+  for (std::size_t r = 0; r + 1 < row_spans.size(); ++r) {
+    const int y0 = row_spans[r].y + row_spans[r].h;
+    if (row_spans[r + 1].y - y0 == boulevard) m.circus.y = y0 + boulevard / 2;
+  }
+  const Point c = m.circus;
+  m.avenues = distance_field(width, height, {{c, {c.x - 400, c.y + 200}}, {c, {c.x + 400, c.y - 200}}},
+                             avenue_half_width + 4);
+
+  std::vector<Rect> blocks;
+  for (const Rect& row : row_spans) {
+    for (const Rect& column : column_spans) blocks.push_back({column.x, row.y, column.w, row.h});
+  }
+  // Landmarks go to the blocks nearest these points; the others are drawn by chance. The garden
+  // takes two blocks side by side and the street between them.
+  const std::size_t church = nearest_block(blocks, {520, 110});
+  const std::size_t town_hall = nearest_block(blocks, {190, 450});
+  const std::size_t garden = nearest_block(blocks, {600, 400});
+  const bool garden_pair = garden + 1 < blocks.size() && blocks[garden + 1].y == blocks[garden].y;
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    const Rect& block = blocks[i];
+    const int kind = draw_below(rng, 100);
+    if (i == church) {
+      draw_church(m, block, rng);
+    } else if (i == town_hall) {
+      draw_town_hall(m, block, rng);
+    } else if (i == garden || (garden_pair && i == garden + 1)) {
+      continue;
+    } else if (kind < 11) {
+      draw_park(p, block, rng);
+    } else if (kind < 14) {
+      draw_square(p, block, rng, true);
+    } else {
+      draw_houses(m, block, rng);
+    }
+  }
+  const Rect& g = blocks[garden];
+  const int garden_right = garden_pair ? blocks[garden + 1].x + blocks[garden + 1].w : g.x + g.w;
+  draw_garden(p, {g.x, g.y, garden_right - g.x, g.h}, rng);
+
+  draw_avenues(m);
+  draw_circus(m);
+
+  // Plane trees down the middle of the boulevards.
+  const int bank_reach = (river_half_width + quay_width + bank_width) * 16;
+  for (std::size_t c = 0; c + 1 < column_spans.size(); ++c) {
+    const int x0 = column_spans[c].x + column_spans[c].w;
+    if (column_spans[c + 1].x - x0 != boulevard) continue;
+    for (int y = 6; y < height; y += 13) {
+      if (river_distance(m, x0 + boulevard / 2, y) > bank_reach + 64 &&
+          std::abs(y - m.circus.y) > circus_radius + 4) {
+        draw_tree(p, x0 + boulevard / 2, y, 4,
+                  shade(tree_colour, static_cast<int>(hash2(x0, y, 41) % 13) - 6));
+      }
+    }
+  }
+  for (std::size_t r = 0; r + 1 < row_spans.size(); ++r) {
+    const int y0 = row_spans[r].y + row_spans[r].h;
+    if (row_spans[r + 1].y - y0 != boulevard) continue;
+    for (int x = 6; x < width; x += 13) {
+      if (river_distance(m, x, y0 + boulevard / 2) > bank_reach + 64 &&
+          std::abs(x - m.circus.x) > circus_radius + 4) {
+        draw_tree(p, x, y0 + boulevard / 2, 4,
+                  shade(tree_colour, static_cast<int>(hash2(x, y0, 43) % 13) - 6));
       }
     }
   }
 
   draw_river(m, rng);
-  for (std::size_t c = 0; c < columns.size(); ++c) {
-    const int x = columns[c] + column_widths[c];
-    if (draw_below(rng, 3) != 0) draw_bridge(m, x, street);
+  draw_island(m, river_path[river_path.size() * 5 / 8]);
+  for (std::size_t c = 0; c + 1 < column_spans.size(); ++c) {
+    const int x = column_spans[c].x + column_spans[c].w;
+    const int w = column_spans[c + 1].x - x;
+    if (w == boulevard || draw_below(rng, 3) != 0) draw_bridge(m, x, w);
   }
+  for (int i = 1; i <= 3; ++i)
+    draw_boat(m, river_path[river_path.size() * static_cast<std::size_t>(i) / 4 + 3]);
 
   // A thin frame finishes the picture.
   paint_rect(p, 0, 0, width, 1, 0x6A6052);

@@ -12,18 +12,6 @@ Picture blank_picture(int width, int height, std::int32_t colour) {
   return p;
 }
 
-void paint(Picture& p, int x, int y, std::int32_t colour) {
-  if (x < 0 || y < 0 || x >= p.width || y >= p.height) return;
-  p.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)] =
-      colour;
-}
-
-std::int32_t pixel_at(const Picture& p, int x, int y) {
-  if (x < 0 || y < 0 || x >= p.width || y >= p.height) return -1;
-  return p
-      .pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)];
-}
-
 void paint_rect(Picture& p, int x, int y, int w, int h, std::int32_t colour) {
   const int x0 = std::max(x, 0);
   const int y0 = std::max(y, 0);
@@ -54,32 +42,24 @@ std::int32_t mix(std::int32_t a, std::int32_t b, int amount) {
   return out;
 }
 
-std::int32_t shade(std::int32_t colour, int delta) {
-  std::int32_t out = 0;
-  for (int shift = 0; shift <= 16; shift += 8) {
-    const int c = std::clamp(((colour >> shift) & 0xFF) + delta, 0, 255);
-    out |= c << shift;
-  }
-  return out;
-}
-
 std::int64_t segment_distance2_16(int x, int y, Point a, Point b) {
-  // Coordinates scaled by 16 so the projection keeps sub-pixel precision without floating point.
-  const std::int64_t px = static_cast<std::int64_t>(x) * 16;
-  const std::int64_t py = static_cast<std::int64_t>(y) * 16;
-  const std::int64_t ax = static_cast<std::int64_t>(a.x) * 16;
-  const std::int64_t ay = static_cast<std::int64_t>(a.y) * 16;
+  // Coordinates scaled by 16 so the result keeps sub-pixel precision without floating point.
+  const std::int64_t apx = static_cast<std::int64_t>(x - a.x) * 16;
+  const std::int64_t apy = static_cast<std::int64_t>(y - a.y) * 16;
   const std::int64_t dx = static_cast<std::int64_t>(b.x - a.x) * 16;
   const std::int64_t dy = static_cast<std::int64_t>(b.y - a.y) * 16;
   const std::int64_t len2 = dx * dx + dy * dy;
-  std::int64_t qx = ax;
-  std::int64_t qy = ay;
-  if (len2 > 0) {
-    const std::int64_t t = std::clamp<std::int64_t>((px - ax) * dx + (py - ay) * dy, 0, len2);
-    qx = ax + dx * t / len2;
-    qy = ay + dy * t / len2;
+  const std::int64_t dot = apx * dx + apy * dy;
+  const std::int64_t ap2 = apx * apx + apy * apy;
+  if (dot <= 0 || len2 == 0) return ap2;
+  if (dot >= len2) {
+    const std::int64_t bpx = apx - dx;
+    const std::int64_t bpy = apy - dy;
+    return bpx * bpx + bpy * bpy;
   }
-  return (px - qx) * (px - qx) + (py - qy) * (py - qy);
+  // The square of the distance to a, less the square of its part along the segment. Pictures
+  // are a few thousand sixteenths across, so dot * dot stays far below the int64 limit.
+  return ap2 - dot * dot / len2;
 }
 
 std::vector<Point> smooth_path(const std::vector<Point>& points, int rounds) {

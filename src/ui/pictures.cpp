@@ -132,7 +132,11 @@ Picture bus_ticket_art() {
 
 Picture taxi_ticket_art() {
   Picture p = ticket_card(0xF2A41C, 0x8C5A06, 0xFFE7A0);
-  draw_outlined_caps(p, 37 - caps_width("TAXI", 2, true) / 2, 11, "TAXI", 0xFFFFFF, 0x241400, 2, 3, true);
+  draw_outlined_caps(p, 37 - caps_width("TAXI", 2, true) / 2, 6, "TAXI", 0xFFFFFF, 0x241400, 2, 3, true);
+  // The chequered band of a taxi's roof sign.
+  for (int y = 31; y < 37; ++y) {
+    for (int x = 9; x < 66; ++x) paint(p, x, y, ((x - 9) / 3 + (y - 31) / 3) % 2 == 0 ? 0x1A1A1A : 0xFFFFFF);
+  }
   return p;
 }
 

@@ -44,7 +44,7 @@ constexpr Glyph caps_glyphs[] = {
     {'S', {".####", "#....", "#....", ".###.", "....#", "....#", "####."}},
     {'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
     {'U', {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
-    {'V', {"#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."}},
+    {'V', {"#...#", "#...#", "#...#", ".#.#.", ".#.#.", ".#.#.", "..#.."}},
     {'W', {"#...#", "#...#", "#...#", "#.#.#", "#.#.#", "#.#.#", ".#.#."}},
     {'X', {"#...#", "#...#", ".#.#.", "..#..", ".#.#.", "#...#", "#...#"}},
     {'Y', {"#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."}},
@@ -105,7 +105,10 @@ void draw_caps(Picture& p, int x, int top, std::string_view text, std::int32_t c
     for (int gy = 0; gy < 7; ++gy) {
       for (int gx = 0; gx < 5; ++gx) {
         if (!caps_pixel(c, gx, gy)) continue;
-        paint_rect(p, x + gx * sx, top + gy * sy, sx + (bold ? 1 : 0), sy, colour);
+        // Bold thickens a stroke to the right, except where that would close a one-pixel gap
+        // (the middle of M and W).
+        const bool thicken = bold && !caps_pixel(c, gx + 2, gy);
+        paint_rect(p, x + gx * sx, top + gy * sy, sx + (thicken ? 1 : 0), sy, colour);
       }
     }
     x += advance;

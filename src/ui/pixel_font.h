@@ -16,7 +16,8 @@ int tiny_number_width(std::string_view digits);
 void draw_tiny_number(Picture& p, int cx, int cy, std::string_view digits, std::int32_t colour);
 
 // Capitals A-Z, digits, space, '/', '?' and 'x'; other characters draw as blanks.
-// Each glyph is 5 × 7 scaled by (sx, sy); bold thickens strokes one pixel to the right.
+// Each glyph is 5 × 7 scaled by (sx, sy); bold thickens strokes one pixel to the right
+// wherever that keeps the glyph's gaps open.
 // Glyphs are spaced by sx pixels (plus one when bold).
 int caps_width(std::string_view text, int sx, bool bold);
 void draw_caps(Picture& p, int x, int top, std::string_view text, std::int32_t colour, int sx, int sy,
