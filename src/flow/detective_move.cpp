@@ -45,7 +45,7 @@ DetectiveMoveOutcome human_detective_move(Table& t, int detective, const Destina
   if (!station) return DetectiveMoveOutcome::cancelled;
 
   const bool found = apply_detective_move(t.game, detective, *station, kind);
-  tell(t, {FlowEvent::detective_move, detective, Move{*station, kind}});
+  watch_move(t, Player::detective_number(detective), Move{*station, kind});
   draw_status_panel(t.surface, t.game);
   refresh_location_classes(t.game);
   return found ? DetectiveMoveOutcome::found : DetectiveMoveOutcome::moved;

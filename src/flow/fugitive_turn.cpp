@@ -32,7 +32,7 @@ void fugitive_board(Table& t) { draw_board(game_screen(t), true, DestinationMark
 
 void play_leg(Table& t, int station, int kind) {
   apply_fugitive_leg(t.board, t.game, station, kind);
-  tell(t, {FlowEvent::fugitive_leg, -1, Move{station, kind}});
+  watch_move(t, Player::fugitive(), Move{station, kind});
 }
 
 // The kind of ticket the fugitive picks, or nothing when he picks the double move.
@@ -135,7 +135,7 @@ void human_fugitive_turn(Table& t) {
   if (!usable_tickets(t.board, game, Player::fugitive(), game.fugitive.station).any()) {
     wait_after(t, "Vous ne pouvez pas partir de cette case.\nCliquez pour continuer."_l1);
     fugitive_pass(game);
-    tell(t, {FlowEvent::fugitive_pass});
+    watch_move(t, Player::fugitive(), std::nullopt);
     show_move_report(t.surface, game, {});
     return;
   }
@@ -172,13 +172,13 @@ void computer_fugitive_turn(Table& t) {
   wait_click(t.surface);
   show_prompt(t.surface, "Calcul en cours... Veuillez patienter..."_l1);
   present(t.surface);
-  tell(t, {FlowEvent::decision_begins});
+  watch_decision(t, false);
   const std::vector<Move> legs = choose_fugitive_move(t.board, t.game, t.random);
-  tell(t, {FlowEvent::decision_ends});
+  watch_decision(t, true);
 
   if (legs.empty()) {
     fugitive_pass(t.game);
-    tell(t, {FlowEvent::fugitive_pass});
+    watch_move(t, Player::fugitive(), std::nullopt);
     show_move_report(t.surface, t.game, {});
     return;
   }

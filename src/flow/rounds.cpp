@@ -113,9 +113,9 @@ void detectives_turn(Table& t, std::vector<int> to_move) {
 
     show_prompt(t.surface, "Calcul en cours... Veuillez patienter..."_l1);
     present(t.surface);
-    tell(t, {FlowEvent::decision_begins});
+    watch_decision(t, false);
     const JointMove plan = plan_detective_moves(t.board, t.game, t.random, computers);
-    tell(t, {FlowEvent::decision_ends});
+    watch_decision(t, true);
 
     DestinationMarks marks{};
     if (!humans.empty()) {
@@ -151,7 +151,7 @@ void detectives_turn(Table& t, std::vector<int> to_move) {
       for (int d = 0; d < detective_count; ++d) {
         if (!plan[d]) continue;
         apply_detective_move(t.game, d, plan[d]->station, plan[d]->ticket);
-        tell(t, {FlowEvent::detective_move, d, *plan[d]});
+        watch_move(t, Player::detective_number(d), plan[d]);
         draw_status_panel(t.surface, t.game);
         anyone_moved = true;
       }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "model/board.h"
 #include "model/game_state.h"
@@ -13,15 +14,14 @@
 
 namespace vaurel {
 
-// What a tool may learn of a game while it is played: the simulator checks its invariants after
-// every move, times the computer players' decisions and signs the games with these.
-struct FlowEvent {
-  enum Kind { decision_begins, decision_ends, fugitive_leg, fugitive_pass, detective_move };
-  Kind kind = decision_begins;
-  int detective = -1;  // the detective of a detective_move
-  Move move{};         // the station and ticket of a leg or a detective's move
+// What a tool may learn of a game while it is played: the simulator checks its invariants after every
+// move, times the computer players' decisions and signs the games with these. Empty in the game.
+struct RoundWatch {
+  std::function<void(const GameState&)> decision_started;
+  std::function<void(const GameState&)> decision_done;
+  // After every leg or pass of the fugitive (a pass has no move) and every detective's move.
+  std::function<void(const GameState&, Player, std::optional<Move>)> moved;
 };
-using FlowWatch = std::function<void(const FlowEvent&)>;
 
 // Everything lives as long as the program (or the tool's game); the table only refers to it.
 struct Table {
@@ -31,7 +31,7 @@ struct Table {
   Random& random;
   const Pictures& pictures;
   SaveSlots& save_slots;
-  FlowWatch watch = {};  // empty in the game
+  RoundWatch watch = {};
 };
 
 // The game screen's areas draw from the same references.
@@ -39,8 +39,13 @@ inline GameScreen game_screen(Table& table) {
   return GameScreen{table.surface, table.board, table.pictures, table.game};
 }
 
-inline void tell(const Table& table, const FlowEvent& event) {
-  if (table.watch) table.watch(event);
+inline void watch_decision(const Table& table, bool done) {
+  const auto& hook = done ? table.watch.decision_done : table.watch.decision_started;
+  if (hook) hook(table.game);
+}
+
+inline void watch_move(const Table& table, Player who, std::optional<Move> move) {
+  if (table.watch.moved) table.watch.moved(table.game, who, move);
 }
 
 }  // namespace vaurel
