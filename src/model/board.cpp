@@ -1,6 +1,8 @@
 #include "model/board.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <utility>
 
 #include "model/lists.h"
 
@@ -19,9 +21,7 @@ void append_neighbours(const std::vector<Link>& links, int station, std::vector<
   }
 }
 
-}  // namespace
-
-std::vector<int> linked_stations(const BoardGraph& board, int station, int kind) {
+std::vector<int> walk_links(const BoardGraph& board, int station, int kind) {
   std::vector<int> out;
   switch (kind) {
     case metro:
@@ -42,6 +42,26 @@ std::vector<int> linked_stations(const BoardGraph& board, int station, int kind)
     default:
       return out;
   }
+}
+
+}  // namespace
+
+std::vector<int> linked_stations(const BoardGraph& board, int station, int kind) {
+  if (board.neighbours.size() == static_cast<std::size_t>(station_count) && station >= 0 &&
+      station < station_count && kind >= metro && kind <= black_ticket) {
+    return board.neighbours[static_cast<std::size_t>(station)][static_cast<std::size_t>(kind)];
+  }
+  return walk_links(board, station, kind);
+}
+
+void index_links(BoardGraph& board) {
+  std::vector<std::array<std::vector<int>, 4>> index(static_cast<std::size_t>(station_count));
+  for (int s = 0; s < station_count; ++s) {
+    for (int kind = metro; kind <= black_ticket; ++kind) {
+      index[static_cast<std::size_t>(s)][static_cast<std::size_t>(kind)] = walk_links(board, s, kind);
+    }
+  }
+  board.neighbours = std::move(index);
 }
 
 bool station_served(const BoardGraph& board, int station, int kind) {

@@ -34,9 +34,15 @@ struct BoardGraph {
   std::vector<int> metro_stations;
   std::vector<int> bus_stations;
   std::vector<int> start_stations;
+  // linked_stations for every station and kind, in exactly the walk's order, filled by
+  // index_links; the computer players ask for neighbours far too often to walk 455 links
+  // each time. A board without it (a hand-made test map) is walked instead.
+  std::vector<std::array<std::vector<int>, 4>> neighbours;
 };
 
 BoardGraph make_board();
+// Fills board.neighbours from the link lists; call again after changing a list.
+void index_links(BoardGraph& board);
 
 // Stations reached by one link of that kind, in the order of the link list; for a black
 // ticket every kind of link, black-only links last, each station once (its last place kept).

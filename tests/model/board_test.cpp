@@ -118,6 +118,21 @@ TEST(LinkedStations, KeepLinkListOrderAndBlackKeepsLastPlace) {
   }
 }
 
+TEST(LinkedStations, IndexAnswersExactlyAsTheWalk) {
+  const BoardGraph indexed = make_board();
+  BoardGraph walked = indexed;
+  walked.neighbours.clear();
+  for (int s = 0; s < station_count; ++s) {
+    for (int kind : {metro, bus, taxi, black_ticket}) {
+      EXPECT_EQ(linked_stations(indexed, s, kind), linked_stations(walked, s, kind)) << s << " kind " << kind;
+    }
+  }
+  // A map changed after indexing answers from its lists once indexed again.
+  walked.taxi_links.push_back(Link{0, 198});
+  index_links(walked);
+  EXPECT_EQ(linked_stations(walked, 0, taxi), (std::vector<int>{17, 16, 2, 198}));
+}
+
 TEST(LinkedStations, BlackTicketReachesEveryOtherKindsNeighbours) {
   const BoardGraph board = make_board();
   for (int s = 0; s < station_count; ++s) {
