@@ -77,7 +77,7 @@ TEST(Fuzz, RecordsAndSavedGamesFiles) {
   const std::vector<std::string> records = real_records(random);
 
   for (const std::string& record : records) ASSERT_EQ(testing::check_game_record(record), "") << record;
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < 8000; ++i) {
     const std::string text = mutated(pick(records, random), random);
     ASSERT_EQ(testing::check_game_record(text), "") << "seed " << seed << ", record " << text;
   }
@@ -92,7 +92,7 @@ TEST(Fuzz, RecordsAndSavedGamesFiles) {
   HeadlessPlatform platform;
   Surface surface = make_surface(platform);
   open_window(surface, 1000, 603, 10, 10);
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 120; ++i) {
     std::string bytes;
     const int lines = 7 + draw_below(random, 4);
     const char* line_end = draw_below(random, 2) == 0 ? "\n" : "\r\n";

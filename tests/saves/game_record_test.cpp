@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ai/possible_locations.h"
+#include "flow/new_game.h"
 #include "model/lists.h"
 #include "model/random.h"
 #include "played_game.h"
@@ -124,6 +125,31 @@ TEST(GameRecord, RoundTripOfPlayedGames) {
     EXPECT_GT(looks, 1);
   }
   EXPECT_TRUE(saw_negative_count);
+}
+
+// Before the fugitive's first move field 9 holds the start stations the detectives were not
+// dealt, in start-list order, each of weight 1.
+TEST(GameRecord, RecordOfANewGame) {
+  const BoardGraph board = make_board();
+  Random random = make_random(7);
+  GameState game;
+  GameConfiguration configuration;
+  configuration.detective_kinds = {human, absent, computer, absent, human};
+  deal_new_game(board, game, configuration, random);
+  const std::vector<std::string> fields = split_fields('/', encode_game_record(game));
+  ASSERT_EQ(fields.size(), 11U);
+  std::vector<std::string> expected;
+  for (int station : board.start_stations) {
+    bool dealt = false;
+    for (const DetectiveRecord& d : game.detectives) dealt = dealt || d.station == station;
+    if (!dealt) expected.push_back(std::to_string(station) + ".1");
+  }
+  EXPECT_EQ(expected.size(), 13U);
+  EXPECT_EQ(fields[8], join(expected, "-"));
+  EXPECT_EQ(fields[9], "0");
+  GameState loaded;
+  ASSERT_TRUE(decode_game_record(loaded, encode_game_record(game)));
+  EXPECT_EQ(loaded, as_loaded(game));
 }
 
 TEST(GameRecord, EmptyPossibleLocations) {
