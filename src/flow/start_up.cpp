@@ -1,6 +1,7 @@
 #include "flow/start_up.h"
 
-#include <cstdlib>
+#include <cstdint>
+#include <variant>
 
 #include "flow/new_game.h"
 #include "flow/rounds.h"
@@ -148,7 +149,8 @@ int start_up(Surface& s, const BoardGraph& board, GameState& game, SaveSlots& sa
   const std::string saves_message = read_saved_games(save_slots, saves_file);
   clear_surface(s);
   play_opening(s, started_as, welcome_text(saves_message));
-  random = make_random(static_cast<std::uint64_t>(std::llabs(s.platform->wall_clock_seconds())));
+  const std::int64_t now = s.platform->wall_clock_seconds();
+  random = make_random(now < 0 ? 0 - static_cast<std::uint64_t>(now) : static_cast<std::uint64_t>(now));
   wait_click(s);
   return main_menu(table, saves_file, false);
 }

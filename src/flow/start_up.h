@@ -1,5 +1,4 @@
-// The program's entry and outermost loop: the window, the saved games, the opening and the
-// welcome, then the main menu until the players quit.
+// The program's entry and outermost loop: window, saved games, opening and welcome, then the main menu.
 #pragma once
 
 #include <string>

@@ -1,5 +1,4 @@
-// The opening: coloured strokes drawn one by one on a blue card, each followed by a note of the
-// tune (or a silent pause when muted), then the welcome text.
+// The opening: strokes drawn one by one on a blue card, each followed by a note (or a pause when muted).
 #pragma once
 
 #include <string_view>

@@ -1,5 +1,4 @@
-// A headless platform that tests steer while the program runs: it remembers what was on screen at
-// each tone and pause, and at each wait for input it can ask a driver for the next input.
+// A headless platform that tests steer while the program runs, remembering the screen at each tone and pause.
 #pragma once
 
 #include <cstdint>
