@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "model/board.h"
 #include "ui/surface.h"
@@ -34,10 +35,22 @@ enum MenuButtonField : int {
   save_button_greyed = 7
 };
 
+constexpr int board_picture_width = 700;
+constexpr int board_picture_height = 529;
+
+// A station marker: a light disc with a dark one-pixel outline and the station's number,
+// covering the pixels within sqrt(marker_radius2) of the station's pixel (13 across).
+// The city itself never uses these colours, so a marker can always be told from the map.
+constexpr int marker_radius2 = 42;
+constexpr int marker_inner_radius2 = 30;
+constexpr std::int32_t marker_fill_colour = 0xFFFBEE;
+constexpr std::int32_t marker_outline_colour = 0x2B2622;
+constexpr std::int32_t marker_digit_colour = 0x1A1410;
+
 struct Pictures {
-  Picture board;                   // 700 × 529, drawn with its lower-left corner at (10, 64)
-  std::array<Picture, 9> images;   // by ImageField
-  std::array<Picture, 8> menu;     // by MenuButtonField
+  Picture board;                  // 700 × 529, drawn with its lower-left corner at (10, 64)
+  std::array<Picture, 9> images;  // by ImageField
+  std::array<Picture, 8> menu;    // by MenuButtonField
 };
 
 Picture make_board_picture(const BoardGraph& board);
