@@ -2,6 +2,7 @@
 // raster operations, the built-in 8 × 13 Latin-1 font, pictures, queued input and tones.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string_view>
@@ -50,10 +51,12 @@ struct Surface {
   std::uint32_t colour = 0x000000;
   int line_width = 1;
   Point current{0, 0};
-  unsigned queued_kinds = 0;           // kinds asked for by some wait so far
-  std::deque<EventStatus> queue;       // at most 255 kept, oldest dropped
-  bool button_held = false;
+  unsigned queued_kinds = 0;        // kinds asked for by some wait so far
+  std::deque<PlatformEvent> queue;  // at most max_queued_events kept, oldest dropped
+  bool button_held = false;         // as the last press or release left it
 };
+
+inline constexpr std::size_t max_queued_events = 255;
 
 Surface make_surface(Platform& platform);
 
@@ -86,7 +89,9 @@ Size text_size(const Surface& s, std::string_view latin1);
 
 Picture make_picture(int width, int height, std::vector<std::int32_t> matrix);
 void draw_picture(Surface& s, const Picture& p, int x, int y);
+// Pixels outside the drawing area come back transparent (-1).
 Picture capture_picture(const Surface& s, int x, int y, int w, int h);
+inline const std::vector<std::int32_t>& picture_pixels(const Picture& p) { return p.pixels; }
 
 // Blocks until an event of one of the asked kinds; shows the frame first.
 EventStatus wait_event(Surface& s, unsigned kinds);

@@ -1,0 +1,85 @@
+#include "ui/graphics2.h"
+
+#include <algorithm>
+
+namespace vaurel {
+
+namespace {
+
+bool covers(const Zone& zone, int mx, int my) {
+  if (const auto* r = std::get_if<RectZone>(&zone)) {
+    return r->x <= mx && mx <= r->x + r->width && r->y <= my && my <= r->y + r->height;
+  }
+  if (const auto* c = std::get_if<CircleZone>(&zone)) {
+    const long long dx = mx - c->x;
+    const long long dy = my - c->y;
+    return dx * dx + dy * dy <= static_cast<long long>(c->r) * c->r;
+  }
+  return false;
+}
+
+Zone flipped(const Zone& zone, int height) {
+  if (const auto* r = std::get_if<RectZone>(&zone)) return RectZone{r->x, height - r->y, r->width, r->height};
+  if (const auto* c = std::get_if<CircleZone>(&zone)) return CircleZone{c->x, height - c->y, c->r};
+  return zone;
+}
+
+}  // namespace
+
+void open_game_window(Surface& s, int w, int h, int x, int y) {
+  open_window(s, w, h, x, y);
+  const int obtained_w = surface_width(s);
+  const int obtained_h = surface_height(s);
+  if (obtained_w == w && obtained_h == h) return;
+  // The frame took its share of the first request: ask for that much more.
+  close_window(s);
+  open_window(s, 2 * w - obtained_w, 2 * h - obtained_h, x, y);
+}
+
+// Sleeps instead of spinning, with the same end: the first clock reading strictly past
+// start + seconds. Input that comes meanwhile stays with the platform for the next wait.
+void wait_seconds(Surface& s, double seconds) {
+  present(s);
+  const double start = s.platform->clock_seconds();
+  const double end = start + seconds;
+  for (;;) {
+    const double now = s.platform->clock_seconds();
+    if (now > end) return;
+    s.platform->sleep_seconds(std::max(end - now, 0.001));
+  }
+}
+
+void wait_click(Surface& s) { wait_event(s, button_down_events); }
+
+std::size_t wait_zone(Surface& s, const std::vector<Zone>& zones) {
+  for (;;) {
+    const EventStatus e = wait_event(s, button_down_events | key_events);
+    for (std::size_t i = 0; i < zones.size(); ++i) {
+      if (e.button) {
+        // A key typed with a button held down counts as a click where the mouse is.
+        if (covers(zones[i], e.mouse_x, e.mouse_y)) return i;
+      } else if (const auto* k = std::get_if<KeyZone>(&zones[i])) {
+        if (k->character == e.key) return i;
+      }
+    }
+  }
+}
+
+std::size_t wait_zone_top_down(Surface& s, const std::vector<Zone>& zones) {
+  std::vector<Zone> converted;
+  converted.reserve(zones.size());
+  for (const Zone& z : zones) converted.push_back(flipped(z, surface_height(s)));
+  return wait_zone(s, converted);
+}
+
+void draw_picture_top_down(Surface& s, const Picture& p, int x, int y) {
+  draw_picture(s, p, x, surface_height(s) - y);
+}
+
+void draw_rectangle_top_down(Surface& s, int x, int y, int w, int h) {
+  draw_rectangle(s, x, surface_height(s) - y, w, h);
+}
+
+void move_to_top_down(Surface& s, int x, int y) { move_to(s, x, surface_height(s) - y); }
+
+}  // namespace vaurel
