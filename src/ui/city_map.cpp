@@ -320,7 +320,9 @@ void draw_lots(Map& m, const std::vector<Lot>& lots, Random& rng) {
   for (const Lot& lot : kept) draw_shadow(m.picture, lot.r);
   const int palette = static_cast<int>(sizeof(roof_colours) / sizeof(roof_colours[0]));
   for (const Lot& lot : kept) {
-    const std::int32_t colour = shade(roof_colours[draw_below(rng, palette)], between(rng, -8, 8));
+    // Two draws in two statements: the order of a call's arguments differs between compilers.
+    const std::int32_t base = roof_colours[draw_below(rng, palette)];
+    const std::int32_t colour = shade(base, between(rng, -8, 8));
     draw_roof(m.picture, lot.r, lot.ridge_across, colour, rng);
   }
 }

@@ -62,6 +62,24 @@ TEST(Pictures, AreTheSameOnEveryBuild) {
     EXPECT_TRUE(again.menu[i].pixels == pictures().menu[i].pixels);
 }
 
+std::uint64_t fnv1a(const Picture& p) {
+  std::uint64_t h = 1469598103934665603ULL;
+  for (std::int32_t c : p.pixels) {
+    for (int i = 0; i < 4; ++i) {
+      h ^= (static_cast<std::uint32_t>(c) >> (8 * i)) & 0xFFU;
+      h *= 1099511628211ULL;
+    }
+  }
+  return h;
+}
+
+// The map's signature: the same on every compiler and machine (GCC and Clang agree on it; an
+// order of evaluation left to the compiler once made them differ). Change it only together with
+// a deliberate change of the artwork.
+TEST(BoardPicture, HasTheSamePixelsOnEveryMachine) {
+  EXPECT_EQ(fnv1a(pictures().board), 0x010729d5ba2898b7ULL);
+}
+
 // Each marker must sit on its station's pixel: its outline ring complete around that pixel, its
 // disc inside, nothing of a marker in the pixel-wide halo just beyond (so no marker is shifted
 // and no two markers touch), and its number's ink centred on the pixel.

@@ -1,0 +1,94 @@
+// Speed of the computer players: the detectives' plan against its literal full enumeration on the same
+// position, the fugitive's decision late in a game, and whole computer games.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "../tests/ai/detective_reference.h"
+#include "ai/computer_game.h"
+#include "ai/detective_ai.h"
+#include "ai/fugitive_ai.h"
+#include "flow/new_game.h"
+#include "model/board.h"
+#include "model/random.h"
+
+namespace vaurel {
+namespace {
+
+const BoardGraph& board() {
+  static const BoardGraph b = make_board();
+  return b;
+}
+
+constexpr DetectiveFlags everyone = {true, true, true, true, true};
+
+// Five computer detectives on the best-connected stations (about 230 000 combinations of their moves),
+// full tickets, and every other free station possible, weights 1 to 5.
+GameState worst_plan_position() {
+  GameState g;
+  const int stations[] = {14, 40, 75, 159, 131};
+  for (int d = 0; d < detective_count; ++d)
+    g.detectives[d] = DetectiveRecord{0, stations[d], 4, 8, 10, computer};
+  g.fugitive = FugitiveRecord{100, 3, 3, 4, 5, 2};
+  for (int s = 0; s < station_count; s += 2) {
+    if (station_free(g, s)) g.possible_locations.push_back(Location{s, 1 + s % 5});
+  }
+  g.moves_made = 6;
+  return g;
+}
+
+void BM_PlanDetectivesWorst(benchmark::State& state) {
+  GameState g = worst_plan_position();
+  Random random = make_random(1);
+  for (auto _ : state) benchmark::DoNotOptimize(plan_detective_moves(board(), g, random, everyone));
+  state.counters["pool"] = static_cast<double>(detective_plan_pool(board(), g, everyone).size());
+}
+BENCHMARK(BM_PlanDetectivesWorst)->Unit(benchmark::kMicrosecond);
+
+void BM_PlanDetectivesWorstReference(benchmark::State& state) {
+  GameState g = worst_plan_position();
+  Random random = make_random(1);
+  for (auto _ : state) {
+    const std::vector<JointMove> pool = reference::plan_pool(board(), g, everyone);
+    benchmark::DoNotOptimize(pool[draw_below(random, static_cast<int>(pool.size()))]);
+  }
+}
+BENCHMARK(BM_PlanDetectivesWorstReference)->Unit(benchmark::kMillisecond);
+
+// Move 20, two double moves left, five detectives around a well-connected station and black tickets: the
+// decision weighs every double move.
+void BM_ChooseFugitiveMove(benchmark::State& state) {
+  GameState g;
+  const int stations[] = {14, 58, 102, 105, 90};
+  for (int d = 0; d < detective_count; ++d)
+    g.detectives[d] = DetectiveRecord{0, stations[d], 2, 5, 6, computer};
+  g.fugitive = FugitiveRecord{75, 2, 3, 3, 4, 2};
+  g.possible_locations = {{75, 3}, {62, 1}, {72, 2}, {57, 1}, {7, 1}, {40, 2}};
+  g.moves_made = 20;
+  Random random = make_random(2);
+  for (auto _ : state) benchmark::DoNotOptimize(choose_fugitive_move(board(), g, random));
+  const FugitivePool pool = fugitive_move_pool(board(), g);
+  state.counters["pool"] = static_cast<double>(pool.size());
+  state.counters["legs"] = pool.empty() ? 0.0 : static_cast<double>(pool.front().size());
+}
+BENCHMARK(BM_ChooseFugitiveMove)->Unit(benchmark::kMicrosecond);
+
+// A whole game, from dealing to its end, a different game at every iteration.
+void BM_ComputerGame(benchmark::State& state) {
+  GameConfiguration config;
+  config.detective_kinds = {computer, computer, computer, computer, computer};
+  Random random = make_random(3);
+  for (auto _ : state) {
+    GameState g;
+    deal_new_game(board(), g, config, random);
+    GameEnd end = GameEnd::none;
+    for (int round = 0; round < final_move && end == GameEnd::none; ++round) {
+      end = play_computer_round(board(), g, random, RoundWatch{});
+    }
+    benchmark::DoNotOptimize(end);
+  }
+}
+BENCHMARK(BM_ComputerGame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vaurel

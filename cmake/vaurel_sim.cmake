@@ -1,0 +1,15 @@
+# The simulator's own checks: a small fixed run whose signature pins the computer players' behaviour (a
+# change of behaviour must change this line on purpose), other options running clean, and --decide.
+if(TARGET vaurel-sim)
+  add_test(NAME sim.signature COMMAND vaurel-sim --games 30 --seed 7)
+  set_tests_properties(sim.signature PROPERTIES PASS_REGULAR_EXPRESSION
+    "^games 30 detectives [0-9]+ \\([0-9.]+%\\) fugitive [0-9]+ \\([0-9.]+%\\) .* signature fc0c2915c9fecb9f\n$")
+  add_test(NAME sim.options COMMAND vaurel-sim --games 30 --seed 3 --detectives 2 --unlimited --no-black)
+  add_test(NAME sim.decide COMMAND vaurel-sim --decide
+    "64-3-2-2-3-2/12-4-7-8-1/140-3-8-9-1/33-4-6-10-2/90-4-8-10-0/170-4-8-10-0/1/1/63.1-64.2-79.1/4/0")
+  set_tests_properties(sim.decide PROPERTIES PASS_REGULAR_EXPRESSION "^fugitive pool 3\n67/3\n63/3\n62/3\ndetectives pool 7\n")
+  # Exit status 1 and one line on the error output.
+  add_test(NAME sim.decide_unreadable COMMAND sh -c
+    "out=$($0 --decide 64-3-2/1/1 2>&1); test $? = 1 && test \"$out\" = 'vaurel-sim: unreadable game record'"
+    $<TARGET_FILE:vaurel-sim>)
+endif()

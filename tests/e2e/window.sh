@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# The real game window under its own Xvfb: exact drawing area and position, exact pixels on
+# screen, presses and keys arriving with the right coordinates and codes, scaling when the
+# window is resized, a tone's length, and closing the window ending the program with status 0.
+# Usage: window.sh BUILD_DIR SOURCE_DIR
+set -u
+build=$1
+probe=$build/window_probe
+closer=$build/x11_close
+
+work=$(mktemp -d)
+xvfb_pid=
+probe_pid=
+cleanup() {
+  [ -n "$probe_pid" ] && kill "$probe_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# Xvfb picks a free display number itself and writes it once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+  echo "SKIP: Xvfb cannot start here, the real window is not tested:"
+  cat "$work/xvfb.log"
+  xvfb_pid=
+  exit 0
+fi
+export DISPLAY=":$(head -1 "$work/display")"
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+# A French keyboard has é on a key of its own: typing it then needs no keymap change, which
+# the program could see too late on a loaded machine and drop the character.
+setxkbmap fr 2>/dev/null || echo "note: no French keymap, é is typed through a remapped key"
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"  # X11 libraries leak a little at exit
+
+"$probe" >"$work/out" 2>"$work/err" &
+probe_pid=$!
+
+wid=$(timeout 20 xdotool search --sync --name '^Le vaurel$' | head -1)
+if [ -z "$wid" ]; then
+  echo "FAIL: no window titled 'Le vaurel' appeared"
+  cat "$work/err"
+  exit 1
+fi
+
+# Waits until the probe's output has at least N lines; prints line N.
+line() {
+  local n=$1
+  for _ in $(seq 100); do
+    if [ "$(wc -l <"$work/out")" -ge "$n" ]; then
+      sed -n "${n}p" "$work/out"
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "(nothing)"
+}
+expect_line() {  # N, extended regex, what it is
+  local got
+  got=$(line "$1")
+  [[ $got =~ ^$2$ ]] || fail "$3: expected /$2/, got '$got'"
+}
+
+expect_line 1 'ready 1000 603' "the program's surface"
+# No window manager gives the window the keyboard focus here: give it, as one would.
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+
+info=$(xwininfo -id "$wid")
+geometry=$(echo "$info" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
+[ "$geometry" = "10 10 1000 603" ] || fail "window at (x y w h) = $geometry, expected 10 10 1000 603"
+
+# Colour of window pixel (x, y), counted from the window's top left, from a screenshot.
+pixel() {
+  xwd -silent -id "$wid" | convert xwd:- -format "%[hex:p{$1,$2}]" info: 2>/dev/null | cut -c1-6
+}
+expect_pixel() {  # x, y, RRGGBB, what it is
+  local got=
+  for _ in $(seq 50); do
+    got=$(pixel "$1" "$2")
+    [ "$got" = "$3" ] && return 0
+    sleep 0.1
+  done
+  fail "$4: pixel ($1, $2) is '$got', expected $3"
+}
+# The program filled (100, 200)-(109, 209) with 12AB34 and plotted C81E64 at its origin:
+# window row = 602 - surface y.
+expect_pixel 105 397 12AB34 "filled rectangle"
+expect_pixel 0 602 C81E64 "bottom-left pixel"
+
+xdotool mousemove --window "$wid" 123 45 click 1
+expect_line 2 'press 123 557' "left click"
+xdotool mousemove --window "$wid" 10 20 click 3
+expect_line 3 'press 10 582' "right click"
+xdotool type --delay 50 'é'
+expect_line 4 'key 233 0 [0-9]+ [0-9]+' "typed é"
+xdotool key Return
+expect_line 5 'key 13 0 [0-9]+ [0-9]+' "Enter"
+xdotool key KP_Enter
+expect_line 6 'key 13 0 [0-9]+ [0-9]+' "keypad Enter"
+xdotool key Escape
+expect_line 7 'key 27 0 [0-9]+ [0-9]+' "Escape"
+xdotool key BackSpace
+expect_line 8 'key 8 0 [0-9]+ [0-9]+' "Backspace"
+xdotool mousemove --window "$wid" 200 100 mousedown 1
+expect_line 9 'press 200 502' "button held down"
+xdotool type --delay 50 a
+expect_line 10 'key 97 1 200 502' "key typed with the button held"
+xdotool mouseup 1
+xdotool type --delay 50 b
+got=$(line 11)
+ms=${got#beep }
+if [[ ! $ms =~ ^[0-9]+$ ]] || [ "$ms" -lt 290 ] || [ "$ms" -gt 2000 ]; then
+  fail "a 300 ms tone: got '$got'"
+fi
+
+# Wider window: the picture keeps its size, centred between bars 250 pixels wide.
+xdotool windowsize "$wid" 1500 603
+expect_pixel 355 397 12AB34 "filled rectangle after resizing"
+xdotool mousemove --window "$wid" 350 100 click 1
+expect_line 12 'press 100 502' "click after resizing"
+xdotool mousemove --window "$wid" 10 100 click 1
+expect_line 13 'press 0 502' "click on the bar"
+
+# Closing the window ends the program with status 0.
+"$closer" "$wid" || fail "could not ask the window to close"
+(sleep 10 && kill "$probe_pid" 2>/dev/null) &
+watchdog=$!
+wait "$probe_pid"
+status=$?
+kill "$watchdog" 2>/dev/null
+probe_pid=
+[ "$status" = 0 ] || fail "closing the window: exit status $status"
+
+if [ "$failures" -ne 0 ]; then
+  echo "--- probe output"
+  cat "$work/out"
+  echo "--- probe errors"
+  cat "$work/err"
+  exit 1
+fi
+echo "window: all checks passed on display $DISPLAY"

@@ -1,0 +1,39 @@
+#include "ui/window_fit.h"
+
+#include <gtest/gtest.h>
+
+namespace vaurel {
+namespace {
+
+TEST(WindowFit, ScalesWithProportionsKeptAndCentres) {
+  struct Case {
+    int window_width, window_height;
+    Viewport expected;
+  };
+  for (const Case& c : {Case{1000, 603, {0, 0, 1000, 603}}, Case{1500, 603, {250, 0, 1000, 603}},
+                        Case{2000, 1206, {0, 0, 2000, 1206}}, Case{2000, 2000, {0, 397, 2000, 1206}},
+                        Case{500, 400, {0, 49, 500, 302}}}) {
+    SCOPED_TRACE(c.window_width);
+    const Viewport v = fit_viewport(c.window_width, c.window_height, 1000, 603);
+    EXPECT_EQ(v.x, c.expected.x);
+    EXPECT_EQ(v.y, c.expected.y);
+    EXPECT_EQ(v.width, c.expected.width);
+    EXPECT_EQ(v.height, c.expected.height);
+  }
+}
+
+TEST(WindowFit, WindowPointsMapBackToTheDrawingArea) {
+  const Viewport same{0, 0, 1000, 603};
+  EXPECT_EQ(window_to_area(same, 1000, 603, 0, 0), (Point{0, 602}));
+  EXPECT_EQ(window_to_area(same, 1000, 603, 999, 602), (Point{999, 0}));
+  EXPECT_EQ(window_to_area(same, 1000, 603, 123, 45), (Point{123, 557}));
+  const Viewport wide{250, 0, 1000, 603};
+  EXPECT_EQ(window_to_area(wide, 1000, 603, 350, 100), (Point{100, 502}));
+  EXPECT_EQ(window_to_area(wide, 1000, 603, 10, 100), (Point{0, 502}));    // left bar
+  EXPECT_EQ(window_to_area(wide, 1000, 603, 1400, 700), (Point{999, 0}));  // right bar, below
+  const Viewport doubled{0, 0, 2000, 1206};
+  EXPECT_EQ(window_to_area(doubled, 1000, 603, 247, 91), (Point{123, 557}));
+}
+
+}  // namespace
+}  // namespace vaurel

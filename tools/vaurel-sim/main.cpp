@@ -1,0 +1,217 @@
+// Plays whole computer-versus-computer games without a window and checks the game's invariants after
+// every move; or lays open the computer players' choices for one game record.
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ai/computer_game.h"
+#include "ai/decision_report.h"
+#include "flow/new_game.h"
+#include "model/board.h"
+#include "model/game_state.h"
+#include "model/random.h"
+#include "model/rules.h"
+#include "saves/game_configuration.h"
+#include "saves/game_record.h"
+
+namespace {
+
+using namespace vaurel;
+
+struct Options {
+  long games = -1;
+  std::uint64_t seed = 0;
+  bool seed_given = false;
+  int detectives = detective_count;
+  bool unlimited = false;
+  bool no_black = false;
+  std::optional<std::string> decide;
+};
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: vaurel-sim --games N --seed S [--detectives K] [--unlimited] [--no-black]\n"
+               "       vaurel-sim --decide RECORD\n");
+  return 2;
+}
+
+bool read_number(const char* text, unsigned long long& value) {
+  if (!*text) return false;
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtoull(text, &end, 10);
+  return errno == 0 && *end == '\0' && text[0] != '-';
+}
+
+bool parse(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    unsigned long long n = 0;
+    if (arg == "--games" && has_value && read_number(argv[i + 1], n)) {
+      o.games = static_cast<long>(n);
+      ++i;
+    } else if (arg == "--seed" && has_value && read_number(argv[i + 1], n)) {
+      o.seed = n;
+      o.seed_given = true;
+      ++i;
+    } else if (arg == "--detectives" && has_value && read_number(argv[i + 1], n) && n >= 1 && n <= 5) {
+      o.detectives = static_cast<int>(n);
+      ++i;
+    } else if (arg == "--unlimited") {
+      o.unlimited = true;
+    } else if (arg == "--no-black") {
+      o.no_black = true;
+    } else if (arg == "--decide" && has_value) {
+      o.decide = argv[++i];
+    } else {
+      return false;
+    }
+  }
+  if (o.decide) return argc == 3;
+  return o.games >= 0 && o.seed_given;
+}
+
+// FNV-1a over every move of every game, so that any change of the computer players' behaviour shows.
+struct Signature {
+  std::uint64_t hash = 14695981039346656037ULL;
+  void add(long value) {
+    auto v = static_cast<std::uint64_t>(value);
+    for (int i = 0; i < 8; ++i) {
+      hash ^= (v >> (8 * i)) & 0xFFU;
+      hash *= 1099511628211ULL;
+    }
+  }
+};
+
+// Empty when the game is sound after a move.
+std::string broken_invariant(const GameState& game) {
+  if (!capturing_detective(game)) {
+    bool listed = false;
+    for (const Location& l : game.possible_locations) listed = listed || l.station == game.fugitive.station;
+    if (!listed) return "the fugitive's station is not among the possible locations";
+  }
+  const FugitiveRecord& f = game.fugitive;
+  if (f.black_tickets < 0 || f.double_moves < 0) return "a black ticket or double move count below zero";
+  if (game.limited_tickets) {
+    if (f.metro_tickets < 0 || f.bus_tickets < 0 || f.taxi_tickets < 0)
+      return "a fugitive's count below zero";
+    for (const DetectiveRecord& d : game.detectives) {
+      if (d.metro_tickets < 0 || d.bus_tickets < 0 || d.taxi_tickets < 0)
+        return "a detective's count below zero";
+    }
+  }
+  for (int a = 0; a < detective_count; ++a) {
+    for (int b = a + 1; b < detective_count; ++b) {
+      const DetectiveRecord& da = game.detectives[a];
+      const DetectiveRecord& db = game.detectives[b];
+      if (da.kind != absent && db.kind != absent && da.station == db.station) {
+        return "two detectives in play on one station";
+      }
+    }
+  }
+  return {};
+}
+
+// The machine is shared: processor time, unlike the wall clock, leaves out the time others had it.
+double cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+int decide(const BoardGraph& board, const std::string& record) {
+  GameState game;
+  if (!decode_game_record(game, record)) {
+    std::fprintf(stderr, "vaurel-sim: unreadable game record\n");
+    return 1;
+  }
+  std::fputs(decision_report(board, game).c_str(), stdout);
+  return 0;
+}
+
+int simulate(const BoardGraph& board, const Options& o) {
+  GameConfiguration configuration;
+  configuration.fugitive_is_human = false;
+  for (int d = 0; d < detective_count; ++d)
+    configuration.detective_kinds[d] = d < o.detectives ? computer : absent;
+  configuration.black_tickets_enabled = !o.no_black;
+  configuration.limited_tickets = !o.unlimited;
+
+  Random random = make_random(o.seed);
+  Signature signature;
+  long detective_wins = 0;
+  long fugitive_wins = 0;
+  long total_moves = 0;
+  long decisions = 0;
+  double decision_seconds = 0;
+  double longest = 0;
+  std::string broken;
+  GameState before;
+  double started = 0;
+
+  RoundWatch watch;
+  watch.decision_started = [&](const GameState& game) {
+    before = game;
+    started = cpu_seconds();
+  };
+  watch.decision_done = [&](const GameState& game) {
+    const double seconds = cpu_seconds() - started;
+    decision_seconds += seconds;
+    longest = seconds > longest ? seconds : longest;
+    ++decisions;
+    if (broken.empty() && !(game == before)) broken = "a decision changed the game";
+  };
+  watch.moved = [&](const GameState& game, Player who, std::optional<Move> move) {
+    signature.add(who.is_fugitive ? -1 : who.detective);
+    signature.add(move ? move->station : -1);
+    signature.add(move ? move->ticket : -1);
+    if (broken.empty()) broken = broken_invariant(game);
+  };
+
+  for (long g = 0; g < o.games; ++g) {
+    GameState game;
+    deal_new_game(board, game, configuration, random);
+    GameEnd end = GameEnd::none;
+    for (int round = 0; end == GameEnd::none && broken.empty(); ++round) {
+      if (round == final_move) {
+        broken = "the game did not end after 24 rounds";
+        break;
+      }
+      end = play_computer_round(board, game, random, watch);
+    }
+    if (!broken.empty()) {
+      std::fprintf(stderr, "vaurel-sim: game %ld: broken invariant: %s\n", g + 1, broken.c_str());
+      return 1;
+    }
+    signature.add(static_cast<long>(end));
+    (end == GameEnd::fugitive_won ? fugitive_wins : detective_wins) += 1;
+    total_moves += game.moves_made;
+  }
+
+  const double games = o.games > 0 ? static_cast<double>(o.games) : 1.0;
+  std::printf(
+      "games %ld detectives %ld (%.1f%%) fugitive %ld (%.1f%%) mean_moves %.2f decision_cpu_mean_ms %.3f "
+      "decision_cpu_max_ms %.3f signature %016llx\n",
+      o.games, detective_wins, 100.0 * static_cast<double>(detective_wins) / games, fugitive_wins,
+      100.0 * static_cast<double>(fugitive_wins) / games, static_cast<double>(total_moves) / games,
+      decisions ? 1000.0 * decision_seconds / static_cast<double>(decisions) : 0.0, 1000.0 * longest,
+      static_cast<unsigned long long>(signature.hash));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!parse(argc, argv, options)) return usage();
+  const BoardGraph board = make_board();
+  if (options.decide) return decide(board, *options.decide);
+  return simulate(board, options);
+}
