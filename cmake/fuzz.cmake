@@ -6,7 +6,13 @@
 option(VAUREL_FUZZ "Build the libFuzzer programs (clang only)" OFF)
 if(VAUREL_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   set(fuzz_flags -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  add_library(vaurel_core_fuzz STATIC ${core_sources})
+  # Only what the fuzz programs use: clang 14 crashes on some of the game's other sources
+  # (a `_l1` literal directly initialising a declared std::string).
+  file(GLOB fuzz_core_sources CONFIGURE_DEPENDS src/model/*.cpp src/ai/possible_locations.cpp
+       src/saves/game_record.cpp src/saves/saves_file.cpp src/saves/dialogs.cpp src/ui/surface.cpp
+       src/ui/font_8x13.cpp src/ui/textes.cpp src/ui/graphics2.cpp src/ui/headless_platform.cpp
+       src/ui/latin1.cpp src/ui/png_export.cpp)
+  add_library(vaurel_core_fuzz STATIC ${fuzz_core_sources})
   target_include_directories(vaurel_core_fuzz PUBLIC src)
   target_compile_options(vaurel_core_fuzz PUBLIC ${fuzz_flags})
   target_link_libraries(vaurel_core_fuzz PUBLIC PNG::PNG)

@@ -42,7 +42,8 @@ std::string moves_made_line(int moves_made) {
 
 std::string last_move_line(const std::vector<int>& kinds) {
   if (kinds.empty()) return std::string("Il vient de sauter son tour (bloqué)."_l1);
-  std::string line("Il vient de se déplacer "_l1);
+  constexpr std::string_view moved = "Il vient de se déplacer "_l1;
+  const std::string line(moved);
   if (kinds.size() == 1) return line + std::string(move_phrase(kinds[0])) + ".";
   if (kinds[0] == black_ticket && kinds[1] == black_ticket) return line + "avec deux black tickets.";
   return line + std::string(move_phrase(kinds[0])) + " puis " + std::string(move_phrase(kinds[1])) + ".";

@@ -11,22 +11,23 @@
 
 namespace {
 
-// One folder for the whole run, on a memory file system when there is one (every write syncs).
-const std::filesystem::path& fuzz_folder() {
-  static const std::filesystem::path folder = [] {
+// A fresh folder for each input, on a memory file system when there is one (every write syncs),
+// gone again afterwards: libFuzzer may end the run without the program's exit handlers.
+struct InputFolder {
+  std::filesystem::path path;
+  InputFolder() {
     std::error_code ec;
     const std::filesystem::path base =
         std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
     std::string pattern = (base / "vaurel-fuzz-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(fuzz_folder(), ignored);
-    });
-    return std::filesystem::path(pattern);
-  }();
-  return folder;
-}
+    path = pattern;
+  }
+  ~InputFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
 
 }  // namespace
 
@@ -37,8 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vaurel::open_window(s, 1000, 603, 10, 10);
     return s;
   }();
+  const InputFolder folder;
   const std::string problem = vaurel::testing::check_saves_file(
-      std::string_view(reinterpret_cast<const char*>(data), size), fuzz_folder(), surface);
+      std::string_view(reinterpret_cast<const char*>(data), size), folder.path, surface);
   if (!problem.empty()) {
     std::fprintf(stderr, "%s\n", problem.c_str());
     std::abort();

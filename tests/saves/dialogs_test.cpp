@@ -308,14 +308,16 @@ TEST_F(DialogTest, NameEntryKeys) {
     std::string name;
   };
   platform.filming = false;
+  constexpr std::string_view accents = "éèëàäïöùüçêî"_l1;
+  constexpr std::string_view refused = "aÉâ-_.'ôû!b"_l1;
   const std::string thirty(30, 'x');
   const std::vector<Case> cases = {
       {"Enter and Backspace on an empty name", "\r\b\rab\r", "ab"},
       {"Backspace", "ab\bc\r", "ac"},
       {"no 31st character", thirty + "yz\r", thirty},
       {"Backspace at 30", thirty + "\bz\r", std::string(29, 'x') + "z"},
-      {"accents of the set", std::string("éèëàäïöùüçêî\r"_l1), std::string("éèëàäïöùüçêî"_l1)},
-      {"no capital accent, â, punctuation", std::string("aÉâ-_.'ôû!b\r"_l1), "ab"},
+      {"accents of the set", std::string(accents) + "\r", std::string(accents)},
+      {"no capital accent, â, punctuation", std::string(refused) + "\r", "ab"},
       {"spaces only", "  \r", "  "},
       {"letters and digits", "Zz09 \r", "Zz09 "},
   };
