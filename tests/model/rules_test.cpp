@@ -317,5 +317,16 @@ TEST(Capture, LowestPlayingDetectiveOnTheFugitivesStation) {
   EXPECT_EQ(capturing_detective(g), std::nullopt);
 }
 
+TEST(Capture, AFugitiveHemmedInStillMovesAndIsFound) {
+  const BoardGraph board = make_board();
+  // Every neighbour of taxi-only station 0 is held; his tickets do not care.
+  GameState g = game_with(0, {{17, human}, {16, computer}, {2, human}});
+  g.possible_locations = {{0, 1}};
+  EXPECT_TRUE(usable_tickets(board, g, Player::fugitive(), 0).taxi);
+  EXPECT_TRUE(destinations(board, g, 0, taxi, true).empty());
+  apply_fugitive_leg(board, g, 16, taxi);
+  EXPECT_EQ(capturing_detective(g), 1);
+}
+
 }  // namespace
 }  // namespace vaurel
