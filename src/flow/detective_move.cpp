@@ -13,9 +13,6 @@ namespace vaurel {
 
 namespace {
 
-constexpr std::array<std::string_view, detective_count> detective_names = {
-    "rouge"_l1, "jaune"_l1, "violet"_l1, "bleu"_l1, "bleu ciel"_l1};
-
 std::string_view ticket_word(int kind) {
   if (kind == metro) return "métro"_l1;
   if (kind == bus) return "bus"_l1;
@@ -25,7 +22,7 @@ std::string_view ticket_word(int kind) {
 }  // namespace
 
 DetectiveMoveOutcome human_detective_move(Table& t, int detective, const DestinationMarks& marks) {
-  const std::string name(detective_names[detective]);
+  const std::string name(detective_name(t.game.detectives[detective].colour));
   const int from = t.game.detectives[detective].station;
 
   show_prompt(t.surface,

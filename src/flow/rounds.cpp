@@ -21,23 +21,20 @@ namespace {
 
 constexpr unsigned char escape_key = 27;
 
-constexpr std::array<std::string_view, detective_count> detective_names = {
-    "rouge"_l1, "jaune"_l1, "violet"_l1, "bleu"_l1, "bleu ciel"_l1};
-
 // The players must see where the fugitive was before they are told how the game ended.
 void show_end_of_game(Table& t, const std::string& message) {
   draw_board(game_screen(t), true, DestinationMarks{});
   show_prompt(t.surface, message);
 }
 
-std::string fugitive_walked_onto(int detective) {
+std::string fugitive_walked_onto(const DetectiveRecord& detective) {
   return std::string("Le vaurel est arrivé sur la case du détective "_l1) +
-         std::string(detective_names[detective]) +
+         std::string(detective_name(detective.colour)) +
          std::string(". Les détectives ont gagné.\nCliquez pour revenir au menu."_l1);
 }
 
-std::string detective_found(int detective) {
-  return std::string("Le détective "_l1) + std::string(detective_names[detective]) +
+std::string detective_found(const DetectiveRecord& detective) {
+  return std::string("Le détective "_l1) + std::string(detective_name(detective.colour)) +
          std::string(" a trouvé le vaurel. Les détectives ont gagné.\nCliquez pour revenir au menu."_l1);
 }
 
@@ -82,7 +79,7 @@ bool play_round(Table& t) {
   }
   refresh_location_classes(t.game);
   if (const std::optional<int> d = capturing_detective(t.game)) {
-    show_end_of_game(t, fugitive_walked_onto(*d));
+    show_end_of_game(t, fugitive_walked_onto(t.game.detectives[*d]));
     return true;
   }
 
@@ -92,7 +89,7 @@ bool play_round(Table& t) {
   }
   detectives_turn(t, in_play);
   if (const std::optional<int> d = capturing_detective(t.game)) {
-    show_end_of_game(t, detective_found(*d));
+    show_end_of_game(t, detective_found(t.game.detectives[*d]));
     return true;
   }
   return false;

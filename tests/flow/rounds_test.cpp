@@ -118,12 +118,24 @@ TEST(Rounds, HumanFugitiveAgainstComputerDetectivesIsNotAskedToHideTheScreen) {
   EXPECT_NE(centre_colour(t, 21), 0x000000U);
 }
 
-TEST(Rounds, TheFugitivesPawnShowsDuringHisOwnTurn) {
+TEST(Rounds, EscapeAtASingleMovesDestinationBringsBackTheTicketChoiceWithTheDoubleMove) {
   FlowTable t;
   set_position(t.game, 18, true, {{0, computer, 150}});
   t.click_anywhere();
   t.click_ticket(taxi);
+  t.escape();
+  t.clear_prompts();
   EXPECT_THROW(play_game(t.table), ScenarioEnded);
+  EXPECT_EQ(t.prompts(), (std::vector<std::string>{between, single_move, by_taxi, single_move}));
+  EXPECT_EQ(t.game.moves_made, 0);
+  // The "2x" card is offered again, and the fugitive's pawn shows during his own turn.
+  int card = 0;
+  for (int y = double_move_zone.y; y < double_move_zone.y + double_move_zone.height; ++y) {
+    for (int x = double_move_zone.x; x < double_move_zone.x + double_move_zone.width; ++x) {
+      card += pixel_color(t.surface, x, y) != 0xFFFFFFU ? 1 : 0;
+    }
+  }
+  EXPECT_GT(card, 75 * 44 / 2);
   EXPECT_EQ(centre_colour(t, 18), 0x000000U);
 }
 
@@ -324,8 +336,9 @@ TEST(Rounds, TheFugitiveWinsAfterTheDetectivesLastTurn) {
   FlowTable t;
   set_position(t.game, 18, true, {{0, computer, 150}});
   t.game.moves_made = 23;
-  t.game.fugitive.double_moves = 0;
+  t.game.fugitive.double_moves = 1;  // left over after a pass: no double move may begin at 23 moves
   t.click_anywhere();
+  t.click_double_move();  // not offered: nothing happens
   t.click_ticket(taxi);
   t.click_station(21);
   t.click_anywhere();  // the end message
