@@ -21,10 +21,10 @@ constexpr int menu_button_height = 22;
 
 // Both texts name the program, its version and its licence the same way.
 std::string credit_line() {
-  std::string line("Le vaurel, version "_l1);
-  line += program_version;
-  line += ", logiciel libre distribué sous licence MIT."_l1;
-  return line;
+  // Literals are bound to constants first: clang 14 cannot build a string from one directly.
+  constexpr std::string_view name = "Le vaurel, version "_l1;
+  constexpr std::string_view licence = ", logiciel libre distribué sous licence MIT."_l1;
+  return std::string(name) + std::string(program_version) + std::string(licence);
 }
 
 int menu_picture(int entry, bool available) {
@@ -49,20 +49,19 @@ int menu_left(const Surface& s) { return surface_width(s) / 2 - menu_button_widt
 }  // namespace
 
 std::string welcome_text(std::string_view saves_message) {
-  std::string text("Bienvenue dans Le vaurel\n"_l1);
-  text += "\nUn jeu de poursuite pour un à six joueurs, sur un écran partagé ou contre l'ordinateur.\n"_l1;
-  text += credit_line();
-  text += "\n\n"_l1;
-  text += saves_message;
-  text += "\n\nCliquez pour continuer"_l1;
-  return text;
+  constexpr std::string_view greeting =
+      "Bienvenue dans Le vaurel\n\nUn jeu de poursuite pour un à six joueurs, sur un écran partagé ou contre "
+      "l'ordinateur.\n"_l1;
+  constexpr std::string_view invitation = "\n\nCliquez pour continuer"_l1;
+  return std::string(greeting) + credit_line() + "\n\n" + std::string(saves_message) +
+         std::string(invitation);
 }
 
 std::string farewell_text() {
-  std::string text("Merci d'utiliser ce programme !\n\n\n"_l1);
-  text += credit_line();
-  text += "\nVous pouvez le copier, le modifier et le redistribuer librement, sans aucune garantie."_l1;
-  return text;
+  constexpr std::string_view thanks = "Merci d'utiliser ce programme !\n\n\n"_l1;
+  constexpr std::string_view freedom =
+      "\nVous pouvez le copier, le modifier et le redistribuer librement, sans aucune garantie."_l1;
+  return std::string(thanks) + credit_line() + std::string(freedom);
 }
 
 void show_farewell(Surface& s) {
@@ -143,7 +142,8 @@ int start_up(Surface& s, const BoardGraph& board, GameState& game, SaveSlots& sa
   const Pictures pictures = make_pictures(board);
   Table table{s, board, game, random, pictures, save_slots};
   set_title(s, "Le vaurel"_l1);
-  draw_screen_text(s, 0, "Chargement des sauvegardes en cours..."_l1);
+  constexpr std::string_view loading = "Chargement des sauvegardes en cours..."_l1;
+  draw_screen_text(s, 0, loading);
   present(s);
   SavesFile saves_file;
   const std::string saves_message = read_saved_games(save_slots, saves_file);

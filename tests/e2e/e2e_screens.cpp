@@ -104,12 +104,15 @@ int write_references(const std::string& dir) {
   ok = write_surface(dir + "/load_question.png", s) && ok;
   draw_save_list(s, slots);
   ok = write_surface(dir + "/save_list.png", s) && ok;
-  const std::string name_prompt{
-      "Tapez le nom de cette partie\nMaximum 30 caractères (lettres accentuées, chiffres et espaces seulement)\n\n"_l1};
+  constexpr std::string_view prompt =
+      "Tapez le nom de cette partie\nMaximum 30 caractères (lettres accentuées, chiffres et espaces seulement)\n\n"_l1;
+  constexpr std::string_view typed = "Fée 1"_l1;
+  constexpr std::string_view saved = "Sauvegarde effectuée."_l1;
+  const std::string name_prompt(prompt);
   const std::pair<const char*, std::string> texts[] = {
       {"name_entry", name_prompt},
-      {"name_typed", name_prompt + std::string("Fée 1"_l1)},
-      {"saved", std::string("Sauvegarde effectuée."_l1)},
+      {"name_typed", name_prompt + std::string(typed)},
+      {"saved", std::string(saved)},
   };
   for (const auto& [name, text] : texts) {
     clear_surface(s);

@@ -105,7 +105,8 @@ struct ProgramRun {
 };
 
 TEST(StartUp, WelcomeAndFarewellTextsFrameOurCreditBlock) {
-  const std::string message{"Aucun fichier de sauvegarde détecté."_l1};
+  constexpr std::string_view no_file = "Aucun fichier de sauvegarde détecté."_l1;
+  const std::string message(no_file);
   const std::string welcome = welcome_text(message);
   const std::string head = "Bienvenue dans Le vaurel\n";
   const std::string tail = "\n\n" + message + "\n\nCliquez pour continuer";
