@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "../tests/ai/detective_reference.h"
-#include "ai/computer_game.h"
 #include "ai/detective_ai.h"
 #include "ai/fugitive_ai.h"
+#include "flow/computer_table.h"
 #include "flow/new_game.h"
+#include "flow/rounds.h"
 #include "model/board.h"
 #include "model/random.h"
+#include "ui/pictures.h"
 
 namespace vaurel {
 namespace {
@@ -73,22 +75,21 @@ void BM_ChooseFugitiveMove(benchmark::State& state) {
 }
 BENCHMARK(BM_ChooseFugitiveMove)->Unit(benchmark::kMicrosecond);
 
-// A whole game, from dealing to its end, a different game at every iteration.
+// A whole game, from dealing to its end, a different game at every iteration, through the game's own
+// round loop on a headless screen; state.range(0) draws its pixels on the full screen, else in one pixel.
 void BM_ComputerGame(benchmark::State& state) {
   GameConfiguration config;
   config.detective_kinds = {computer, computer, computer, computer, computer};
+  const Pictures pictures = make_pictures(board());
   Random random = make_random(3);
   for (auto _ : state) {
     GameState g;
     deal_new_game(board(), g, config, random);
-    GameEnd end = GameEnd::none;
-    for (int round = 0; round < final_move && end == GameEnd::none; ++round) {
-      end = play_computer_round(board(), g, random, RoundWatch{});
-    }
-    benchmark::DoNotOptimize(end);
+    ComputerTable table(board(), pictures, g, random, RoundWatch{}, state.range(0) != 0);
+    benchmark::DoNotOptimize(play_game(table.table));
   }
 }
-BENCHMARK(BM_ComputerGame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComputerGame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vaurel

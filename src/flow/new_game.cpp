@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "ai/possible_locations.h"
 #include "model/lists.h"
+#include "saves/configure_game.h"
 
 namespace vaurel {
 
@@ -50,6 +52,13 @@ void deal_new_game(const BoardGraph& board, GameState& game, const GameConfigura
   game.show_possible_locations = false;
   game.moves_made = 0;
   game.fugitive_is_human = configuration.fugitive_is_human;
+}
+
+bool new_game(Table& table) {
+  const std::optional<GameConfiguration> chosen = configure_game(table.surface, starting_configuration);
+  if (!chosen) return false;
+  deal_new_game(table.board, table.game, *chosen, table.random);
+  return true;
 }
 
 }  // namespace vaurel

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "ai/computer_game.h"
 #include "ai_fixtures.h"
 #include "detective_reference.h"
+#include "flow/computer_table.h"
 #include "flow/new_game.h"
+#include "flow/rounds.h"
+#include "ui/pictures.h"
 
 namespace vaurel {
 namespace {
@@ -124,8 +126,10 @@ GameState random_position(Random& random, DetectiveFlags& which) {
   GameState g;
   deal_new_game(board(), g, config, random);
   const int rounds = draw_below(random, 20);
+  static const Pictures pictures = make_pictures(board());
+  ComputerTable table(board(), pictures, g, random);
   for (int r = 0; r < rounds; ++r) {
-    if (play_computer_round(board(), g, random, RoundWatch{}) != GameEnd::none) break;
+    if (play_round(table.table) || fugitive_has_won(g)) break;
   }
   switch (draw_below(random, 6)) {
     case 0:

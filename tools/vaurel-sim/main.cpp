@@ -10,15 +10,17 @@
 #include <string>
 #include <string_view>
 
-#include "ai/computer_game.h"
 #include "ai/decision_report.h"
+#include "flow/computer_table.h"
 #include "flow/new_game.h"
+#include "flow/rounds.h"
 #include "model/board.h"
 #include "model/game_state.h"
 #include "model/random.h"
 #include "model/rules.h"
 #include "saves/game_configuration.h"
 #include "saves/game_record.h"
+#include "ui/pictures.h"
 
 namespace {
 
@@ -77,6 +79,12 @@ bool parse(int argc, char** argv, Options& o) {
   if (o.decide) return argc == 3;
   return o.games >= 0 && o.seed_given;
 }
+
+// How a game ended; its number enters the signature.
+enum class GameEnd { none, fugitive_on_detective, detective_found_fugitive, fugitive_won };
+
+// Thrown out of the game's loop at the first broken invariant.
+struct Broken {};
 
 // FNV-1a over every move of every game, so that any change of the computer players' behaviour shows.
 struct Signature {
@@ -156,6 +164,8 @@ int simulate(const BoardGraph& board, const Options& o) {
   GameState before;
   double started = 0;
 
+  bool fugitive_moved_last = false;
+
   RoundWatch watch;
   watch.decision_started = [&](const GameState& game) {
     before = game;
@@ -166,29 +176,37 @@ int simulate(const BoardGraph& board, const Options& o) {
     decision_seconds += seconds;
     longest = seconds > longest ? seconds : longest;
     ++decisions;
-    if (broken.empty() && !(game == before)) broken = "a decision changed the game";
+    if (!(game == before)) {
+      broken = "a decision changed the game";
+      throw Broken{};
+    }
   };
   watch.moved = [&](const GameState& game, Player who, std::optional<Move> move) {
     signature.add(who.is_fugitive ? -1 : who.detective);
     signature.add(move ? move->station : -1);
     signature.add(move ? move->ticket : -1);
-    if (broken.empty()) broken = broken_invariant(game);
+    fugitive_moved_last = who.is_fugitive;
+    broken = broken_invariant(game);
+    if (broken.empty() && game.moves_made > final_move) broken = "the game did not end after 24 moves";
+    if (!broken.empty()) throw Broken{};
   };
 
+  // The games are played through the game's own round loop, with its prompts and pauses, on a
+  // headless screen where every wait for a press is answered at once.
+  const Pictures pictures = make_pictures(board);
   for (long g = 0; g < o.games; ++g) {
     GameState game;
     deal_new_game(board, game, configuration, random);
-    GameEnd end = GameEnd::none;
-    for (int round = 0; end == GameEnd::none && broken.empty(); ++round) {
-      if (round == final_move) {
-        broken = "the game did not end after 24 rounds";
-        break;
-      }
-      end = play_computer_round(board, game, random, watch);
-    }
-    if (!broken.empty()) {
+    ComputerTable table(board, pictures, game, random, watch);
+    try {
+      play_game(table.table);
+    } catch (const Broken&) {
       std::fprintf(stderr, "vaurel-sim: game %ld: broken invariant: %s\n", g + 1, broken.c_str());
       return 1;
+    }
+    GameEnd end = GameEnd::fugitive_won;
+    if (capturing_detective(game)) {
+      end = fugitive_moved_last ? GameEnd::fugitive_on_detective : GameEnd::detective_found_fugitive;
     }
     signature.add(static_cast<long>(end));
     (end == GameEnd::fugitive_won ? fugitive_wins : detective_wins) += 1;

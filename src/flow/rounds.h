@@ -1,0 +1,22 @@
+// The loop of rounds: the prompt between rounds, the fugitive's turn, the detectives' turn, the ends of a
+// game.
+#pragma once
+
+#include <vector>
+
+#include "flow/table.h"
+
+namespace vaurel {
+
+// Plays rounds until the game ends (false) or the players press Escape between two rounds (true: the
+// game stays in progress, and playing it again starts with the same prompt).
+bool play_game(Table& table);
+// Starts or resumes play from the menu: a fresh screen of the game as it stands, then play_game.
+bool start_playing(Table& table);
+// One round; true when the detectives won in it.
+bool play_round(Table& table);
+// The detectives' half of a round; to_move lists the detectives that have not moved yet, in
+// increasing order.
+void detectives_turn(Table& table, std::vector<int> to_move);
+
+}  // namespace vaurel
