@@ -80,6 +80,9 @@ void draw_configuration_screen(Surface& s, const ConfigurationScreen& screen) {
   const int h = layout.line_height;
   clear_surface(s);
   set_color(s, 0x000000);
+  // The map of a game played before leaves a wider line: the outlines must lie on the boxes'
+  // zones, one pixel wide.
+  set_line_width(s, 1);
   for (int i = 0; i < 8; ++i) {
     draw_rectangle_top_down(s, layout.box_left, layout.box_bottom(i), layout.box_width, h);
     move_to_top_down(s, layout.label_left[i], layout.box_bottom(i) - 2);

@@ -105,7 +105,9 @@ std::string read_saved_games(SaveSlots& slots, SavesFile& file) {
     if (parts.size() < 2) {
       for (std::size_t rest = index; rest <= static_cast<std::size_t>(slot_count) && rest <= lines.size();
            ++rest) {
-        file.kept_lines[rest] = lines[rest - 1];
+        // An empty slot's "#" holds nothing to keep, and keeping it would make a table with
+        // no game left write a file of "#" lines instead of removing the file.
+        if (lines[rest - 1] != "#") file.kept_lines[rest] = lines[rest - 1];
       }
       return failure;
     }

@@ -52,9 +52,7 @@ std::vector<std::uint32_t> expected_message_rows(std::string_view latin1, std::u
   return message_rows(s);
 }
 
-TEST(ConfigureGame, StartingScreenHasItsBoxesWhereTheLayoutSays) {
-  Screen screen;
-  EXPECT_THROW(screen.run(), ScenarioEnded);
+void check_starting_screen(const Screen& screen) {
   // The widest starting label is "Black-tickets pour le vaurel : activés", 38 cells of 8 pixels:
   // it starts at 500 - 152 = 348, so the boxes run from 346 and are 308 wide.
   for (int i = 0; i < 8; ++i) {
@@ -72,6 +70,18 @@ TEST(ConfigureGame, StartingScreenHasItsBoxesWhereTheLayoutSays) {
       "Configuration de la partie : cliquez sur une option ci-dessus pour la modifier.\n"
       "Appuyez sur entrée quand vous avez terminé ou Echap pour revenir au menu."_l1);
   EXPECT_EQ(message_rows(screen.s), expected_message_rows(accepted, 0x0000FF));
+}
+
+TEST(ConfigureGame, StartingScreenHasItsBoxesWhereTheLayoutSays) {
+  // The screen is also reached after a game, whose map leaves the line width at 2: the outlines
+  // are still one pixel, exactly on the edges of the boxes' zones.
+  for (const int width_left_before : {1, 2}) {
+    SCOPED_TRACE(width_left_before);
+    Screen screen;
+    set_line_width(screen.s, width_left_before);
+    EXPECT_THROW(screen.run(), ScenarioEnded);
+    check_starting_screen(screen);
+  }
 }
 
 TEST(ConfigureGame, LabelsFollowTheValues) {

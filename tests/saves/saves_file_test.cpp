@@ -164,6 +164,15 @@ TEST_F(SavesFileTest, KeptLinesKeepTheFileWhenEveryGameIsDeleted) {
   EXPECT_EQ(read_bytes(path()), "#\nbroken\nlater#2\n#\n#\n#\n#\n#\n#\n");
 }
 
+TEST_F(SavesFileTest, DeletingTheLastGameRemovesTheFileWhenOnlyEmptySlotsFollowADamagedLine) {
+  ASSERT_EQ(read("broken\n#\n#\n#\n#\n#\n#\n#\n#\n"), failed_message);
+  slots[1] = SavedGame{"new", "1"};
+  ASSERT_TRUE(write_saved_games(slots, file));
+  slots[1].reset();
+  ASSERT_TRUE(write_saved_games(slots, file));
+  EXPECT_FALSE(std::filesystem::exists(path()));
+}
+
 // A failed write must not forget a kept line whose slot the dialog then puts back empty.
 TEST_F(SavesFileTest, FailedSaveKeepsTheUnreadLine) {
   ASSERT_EQ(read("broken\nlater#2\n"), failed_message);
