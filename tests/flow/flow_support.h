@@ -13,6 +13,7 @@
 #include "model/board.h"
 #include "model/random.h"
 #include "ui/control_panel.h"
+#include "../support/wrapped_platform.h"
 #include "ui/headless_platform.h"
 #include "ui/latin1.h"
 #include "ui/status_panel.h"
@@ -45,25 +46,14 @@ inline PromptPixels prompt_pixels(const std::uint32_t* frame, int width, int hei
 
 // The headless platform, and a note of the prompt area every time a changed one reaches the screen
 // (before every wait and before every long computation).
-struct RecordingPlatform final : Platform {
-  HeadlessPlatform inner;
+struct RecordingPlatform final : WrappedPlatform {
   std::vector<PromptPixels> prompts;
 
-  void open_window(int width, int height, int x, int y) override { inner.open_window(width, height, x, y); }
-  void close_window() override { inner.close_window(); }
-  int window_width() const override { return inner.window_width(); }
-  int window_height() const override { return inner.window_height(); }
-  void set_title(std::string_view latin1_title) override { inner.set_title(latin1_title); }
   void present(const std::uint32_t* pixels, int width, int height) override {
     inner.present(pixels, width, height);
     PromptPixels now = prompt_pixels(pixels, width, height);
     if (prompts.empty() || prompts.back() != now) prompts.push_back(std::move(now));
   }
-  std::optional<PlatformEvent> next_event(bool wait) override { return inner.next_event(wait); }
-  double clock_seconds() override { return inner.clock_seconds(); }
-  void sleep_seconds(double seconds) override { inner.sleep_seconds(seconds); }
-  std::int64_t wall_clock_seconds() override { return inner.wall_clock_seconds(); }
-  void beep(int frequency_hz, int duration_ms) override { inner.beep(frequency_hz, duration_ms); }
 };
 
 // The prompt area after show_prompt of that text on an empty screen.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "saves/game_record.h"
+#include "../support/wrapped_platform.h"
 #include "temp_folder.h"
 #include "ui/headless_platform.h"
 #include "ui/latin1.h"
@@ -21,27 +22,16 @@ namespace {
 using Frame = std::vector<std::uint32_t>;
 
 // The headless platform, keeping every different frame shown and when it was shown.
-struct FilmedPlatform final : Platform {
-  HeadlessPlatform inner;
+struct FilmedPlatform final : WrappedPlatform {
   std::vector<std::pair<double, Frame>> film;
   bool filming = true;
 
-  void open_window(int width, int height, int x, int y) override { inner.open_window(width, height, x, y); }
-  void close_window() override { inner.close_window(); }
-  int window_width() const override { return inner.window_width(); }
-  int window_height() const override { return inner.window_height(); }
-  void set_title(std::string_view t) override { inner.set_title(t); }
   void present(const std::uint32_t* pixels, int width, int height) override {
     if (!filming) return inner.present(pixels, width, height);
     Frame frame(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     if (film.empty() || film.back().second != frame) film.emplace_back(inner.now, std::move(frame));
     inner.present(pixels, width, height);
   }
-  std::optional<PlatformEvent> next_event(bool wait) override { return inner.next_event(wait); }
-  double clock_seconds() override { return inner.clock_seconds(); }
-  void sleep_seconds(double seconds) override { inner.sleep_seconds(seconds); }
-  std::int64_t wall_clock_seconds() override { return inner.wall_clock_seconds(); }
-  void beep(int f, int d) override { inner.beep(f, d); }
 };
 
 constexpr std::string_view load_intro =

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/headless_platform.h"
+#include "wrapped_platform.h"
 
 namespace vaurel::testing {
 
@@ -21,8 +21,7 @@ struct Signal {
   std::vector<std::uint32_t> frame;
 };
 
-struct DrivenPlatform final : Platform {
-  HeadlessPlatform inner;
+struct DrivenPlatform final : WrappedPlatform {
   // Called when the program waits for input and nothing is scripted; it may script more. When it
   // scripts nothing the scenario ends (the wait throws ScenarioEnded).
   std::function<void(DrivenPlatform&)> driver;
@@ -38,11 +37,6 @@ struct DrivenPlatform final : Platform {
     return inner.frame[static_cast<std::size_t>((inner.frame_rows - 1 - y) * inner.frame_columns + x)];
   }
 
-  void open_window(int width, int height, int x, int y) override { inner.open_window(width, height, x, y); }
-  void close_window() override { inner.close_window(); }
-  int window_width() const override { return inner.window_width(); }
-  int window_height() const override { return inner.window_height(); }
-  void set_title(std::string_view latin1_title) override { inner.set_title(latin1_title); }
   void present(const std::uint32_t* pixels, int width, int height) override {
     inner.present(pixels, width, height);
     fresh_frame = true;
@@ -55,7 +49,6 @@ struct DrivenPlatform final : Platform {
     }
     return inner.next_event(wait);
   }
-  double clock_seconds() override { return inner.clock_seconds(); }
   void sleep_seconds(double seconds) override {
     // A wait shows its frame first, so the sleeps after one present belong to one pause.
     if (fresh_frame || signals.empty() || signals.back().is_tone) {
@@ -65,7 +58,6 @@ struct DrivenPlatform final : Platform {
     signals.back().pause_seconds += seconds;
     inner.sleep_seconds(seconds);
   }
-  std::int64_t wall_clock_seconds() override { return inner.wall_clock_seconds(); }
   void beep(int frequency_hz, int duration_ms) override {
     signals.push_back({true, frequency_hz, duration_ms, 0, inner.frame});
     fresh_frame = false;
