@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "../support/wrapped_platform.h"
 #include "flow/table.h"
 #include "model/board.h"
 #include "model/random.h"
 #include "ui/control_panel.h"
-#include "../support/wrapped_platform.h"
 #include "ui/headless_platform.h"
 #include "ui/latin1.h"
 #include "ui/status_panel.h"

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "saves/game_record.h"
 #include "../support/wrapped_platform.h"
+#include "saves/game_record.h"
 #include "temp_folder.h"
 #include "ui/headless_platform.h"
 #include "ui/latin1.h"
