@@ -1,7 +1,7 @@
 # Sourced by scripts/run and scripts/test: installs the Debian packages the build, the
 # tests and the game need, only those missing.
 packages=(build-essential cmake pkg-config libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev clang xvfb xauth xdotool x11-utils x11-apps imagemagick)
+  libpng-dev clang xvfb xauth xdotool x11-utils x11-apps imagemagick evilwm)
 
 install_packages() {
   local missing=()
