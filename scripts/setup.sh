@@ -1,11 +1,13 @@
-# Sourced by scripts/run and scripts/test: installs the Debian packages they need,
+# Sourced by scripts/run, scripts/test and scripts/package: installs the Debian packages they need,
 # only those missing, and configures and builds a build folder.
 
 # What building and running the game needs, and nothing more.
 game_packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev)
-# What the tests and the benchmarks add.
+# What the tests, the benchmarks and the package check add.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xauth xdotool x11-utils x11-apps
-  imagemagick evilwm)
+  imagemagick evilwm file lintian desktop-file-utils appstream man-db)
+# What making the package adds (CPack finds the libraries to depend on with dpkg-shlibdeps and file).
+package_packages=(file)
 
 install_packages() {  # packages...
   local missing=()
