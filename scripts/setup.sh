@@ -1,12 +1,18 @@
-# Sourced by scripts/run and scripts/test: installs the Debian packages the build, the
-# tests and the game need, only those missing.
-packages=(build-essential cmake pkg-config libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev clang xvfb xauth xdotool x11-utils x11-apps imagemagick)
+# Sourced by scripts/run, scripts/test and scripts/package: installs the Debian packages they need,
+# only those missing, and configures and builds a build folder.
 
-install_packages() {
+# What building and running the game needs, and nothing more.
+game_packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev)
+# What the tests, the benchmarks and the package check add.
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xauth xdotool x11-utils x11-apps
+  imagemagick evilwm file lintian desktop-file-utils appstream man-db)
+# What making the package adds (CPack finds the libraries to depend on with dpkg-shlibdeps and file).
+package_packages=(file)
+
+install_packages() {  # packages...
   local missing=()
   local p
-  for p in "${packages[@]}"; do
+  for p in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$p")
     fi
@@ -25,11 +31,27 @@ install_packages() {
   fi
 }
 
-configure_and_build() {  # folder, extra cmake arguments...
+# Configures the folder with the options given, every time, since scripts/run and scripts/test
+# share build/ with different options, then builds the targets given (all when none).
+configure_and_build() {  # folder, cmake options... [-- targets...]
   local dir=$1
   shift
-  if [ ! -f "$dir/CMakeCache.txt" ]; then
-    cmake -S . -B "$dir" "$@"
-  fi
-  cmake --build "$dir" -j "$(nproc)"
+  local options=()
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do
+    options+=("$1")
+    shift
+  done
+  [ $# -gt 0 ] && shift
+  local targets=()
+  [ $# -gt 0 ] && targets=(--target "$@")
+  cmake -S . -B "$dir" "${options[@]}"
+  cmake --build "$dir" -j "$(nproc)" "${targets[@]}"
+}
+
+# How ./scripts/run configures and builds: the game alone, without tests, benchmarks or tools
+# (tests/setup/check_game_build.sh checks what that builds).
+game_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAUREL_TESTS=OFF)
+game_target=vaurel
+build_game() {  # folder
+  configure_and_build "$1" "${game_options[@]}" -- "$game_target"
 }

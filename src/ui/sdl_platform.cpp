@@ -130,6 +130,20 @@ struct SdlPlatform final : Platform {
     while (pending.size() > max_pending) pending.pop_front();
   }
 
+  // F11 and Alt+Enter switch between the window and the full screen; the game never sees them.
+  static bool full_screen_key(const SDL_Keysym& k) {
+    return k.sym == SDLK_F11 || ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT) != 0);
+  }
+
+  // The desktop's own resolution: the picture is scaled with its proportions kept, as in a
+  // resized window, and presses are mapped back the same way.
+  void toggle_full_screen() {
+    if (window == nullptr) return;
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    render();
+  }
+
   static int key_code(SDL_Keycode sym) {
     switch (sym) {
       case SDLK_RETURN:
@@ -177,7 +191,9 @@ struct SdlPlatform final : Platform {
         }
         break;
       case SDL_KEYDOWN:
-        if (const int code = key_code(e.key.keysym.sym); code >= 0) {
+        if (full_screen_key(e.key.keysym)) {
+          if (e.key.repeat == 0) toggle_full_screen();
+        } else if (const int code = key_code(e.key.keysym.sym); code >= 0) {
           push(PlatformEvent::key_press, static_cast<unsigned char>(code));
         }
         break;

@@ -2,7 +2,7 @@
 // on the headless platform, compares screenshots with them and answers questions about pixels
 // and stations. Coordinates are the game's: origin at the lower-left pixel of the drawing area.
 //
-//   e2e_screens reference DIR           welcome, menus, dialogs and farewell as PNG files
+//   e2e_screens reference DIR           welcomes, menus, dialogs and farewell as PNG files
 //   e2e_screens diff A.png B.png [X Y W H]   number of pixels that differ (whole picture by default)
 //   e2e_screens count A.png RRGGBB [X Y W H] number of pixels of that colour
 //   e2e_screens pixel A.png X Y         colour of one pixel, RRGGBB
@@ -91,6 +91,13 @@ int write_references(const std::string& dir) {
   // The opening ends on the welcome text; muted, it only pauses on the virtual clock.
   play_opening(s, "vaurelmuet", welcome_text("Vos sauvegardes ont été chargées avec succès."_l1));
   ok = write_surface(dir + "/welcome.png", s) && ok;
+  // The first start, without a saved-games file.
+  play_opening(s, "vaurelmuet", welcome_text("Aucun fichier de sauvegarde détecté."_l1));
+  ok = write_surface(dir + "/welcome_first.png", s) && ok;
+  draw_main_menu(s, pictures, false, false);
+  ok = write_surface(dir + "/menu_first.png", s) && ok;
+  draw_main_menu(s, pictures, false, true);
+  ok = write_surface(dir + "/menu_game.png", s) && ok;
   draw_main_menu(s, pictures, true, false);
   ok = write_surface(dir + "/menu_saves.png", s) && ok;
   draw_main_menu(s, pictures, true, true);

@@ -1,0 +1,190 @@
+#!/usr/bin/env bash
+# Makes the Debian package with ./scripts/package and checks it as a player's system would meet it:
+# lintian, the desktop entry, the AppStream description, the manual page and the icons; then, as
+# root, installs it, starts the installed game through its desktop entry's command from a fresh
+# home folder, plays as far as saving a game (which must land in that home's data folder), and
+# removes the package, which must take every file it installed and leave the saved games alone.
+# The package is removed again whatever happens. Usage: check_package.sh BUILD_DIR
+# (a build with VAUREL_TESTS, for e2e_screens and x11_close).
+set -euo pipefail
+build=$(cd "$1" && pwd)
+cd "$(dirname "$0")/../.."
+helper=$build/e2e_screens
+
+work=$(mktemp -d)
+installed=
+xvfb_pid=
+game_pid=
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  if [ -n "$installed" ] && dpkg-query -W -f='${Status}' vaurel 2>/dev/null | grep -q 'install ok'; then
+    dpkg -r vaurel >/dev/null || echo "could not remove the package vaurel" >&2
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+./scripts/package >"$work/package.log" 2>&1 || {
+  cat "$work/package.log"
+  fail "./scripts/package failed"
+}
+deb=$(pwd)/$(sed -n 's/^Paquet : //p' "$work/package.log")
+[ -f "$deb" ] || fail "no package named in the output of ./scripts/package"
+[[ $(basename "$deb") =~ ^vaurel_[0-9.]+_amd64\.deb$ ]] || fail "unexpected package name $(basename "$deb")"
+echo "package: $(basename "$deb")"
+
+# lintian: neither errors nor warnings (its notes are shown).
+lintian --tag-display-limit 0 -I -E --pedantic "$deb" >"$work/lintian" 2>&1 || true
+grep -v -e '^running with root privileges' "$work/lintian" || true
+! grep -q '^[EW]: ' "$work/lintian" || fail "lintian reports errors or warnings"
+
+# The content, unpacked.
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+dpkg-deb -f "$deb" Depends | grep -q 'libsdl2-2.0-0' || fail "the package does not depend on SDL2's library"
+[ -x "$root/usr/games/vaurel" ] || fail "no executable /usr/games/vaurel"
+entry=$root/usr/share/applications/vaurel.desktop
+desktop-file-validate "$entry" || fail "desktop-file-validate"
+exec_line=$(sed -n 's/^Exec=//p' "$entry")
+[ "$exec_line" = "vaurel --dossier-donnees" ] || fail "the desktop entry runs '$exec_line'"
+metainfo=$(ls "$root"/usr/share/metainfo/*.metainfo.xml)
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
+grep -q '<launchable type="desktop-id">vaurel.desktop</launchable>' "$metainfo" ||
+  fail "the AppStream description does not name the desktop entry"
+for size in 48 64 128 256; do
+  icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/vaurel.png
+  [ -f "$icon" ] || fail "no icon of $size pixels"
+  [ "$(head -c 8 "$icon" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "the $size icon is no PNG"
+  [ "$(dd if="$icon" bs=1 skip=16 count=8 2>/dev/null | od -An -tx1 | tr -d ' \n')" = "$(printf '%08x%08x' "$size" "$size")" ] ||
+    fail "the icon of $size pixels has another size"
+done
+# The manual page renders without complaints and tells what the issue asks of it.
+page=$root/usr/share/man/man6/vaurel.6.gz
+LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>"$work/man.err" | tr -s ' ' >"$work/man.txt" ||
+  fail "man -l failed"
+[ ! -s "$work/man.err" ] || { cat "$work/man.err"; fail "man reports problems with the page"; }
+for text in 'vaurel - jeu de poursuite' 'JOUER' 'vaurel.sauv' 'nosound.txt' '~/.local/share/vaurel' \
+  '--dossier-donnees' 'F11'; do
+  grep -qF -- "$text" "$work/man.txt" || fail "the manual page does not say '$text'"
+done
+zcat "$root/usr/share/doc/vaurel/changelog.gz" | head -1 | grep -q "^vaurel ($(dpkg-deb -f "$deb" Version))" ||
+  fail "the changelog does not start with this version"
+grep -q '^License: MIT' "$root/usr/share/doc/vaurel/copyright" || fail "the copyright file has no MIT licence"
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "SKIP: installing the package needs root; the package was checked without installing it"
+  exit 0
+fi
+if dpkg-query -W -f='${Status}' vaurel 2>/dev/null | grep -q 'install ok'; then
+  echo "SKIP: a package vaurel is installed already and is left alone; the package was checked without installing it"
+  exit 0
+fi
+
+# Installing and removing must leave these folders exactly as they were.
+watched=(/usr/games /usr/share/applications /usr/share/icons/hicolor /usr/share/man/man6 /usr/share/metainfo
+  /usr/share/doc)
+snapshot() {  # the files and folders under the watched folders, without the caches desktops rebuild
+  find "${watched[@]}" 2>/dev/null | grep -v -e '/icon-theme\.cache$' -e '/mimeinfo\.cache$' | sort
+}
+snapshot >"$work/before"
+installed=yes
+dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -i"; }
+dpkg -L vaurel | sort >"$work/listed"
+grep -qx /usr/games/vaurel "$work/listed" || fail "dpkg -L does not list /usr/games/vaurel"
+
+# The installed game, started as the desktop menu starts it, by a player with a fresh home folder
+# and no XDG_DATA_HOME, from another folder (where nothing must appear).
+for tool in Xvfb xdotool xwd convert; do command -v "$tool" >/dev/null || fail "$tool is missing"; done
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+display=:$(head -1 "$work/display")
+shots=$build/e2e-shots/package
+rm -rf "$shots" && mkdir -p "$shots"
+"$helper" reference "$shots" >/dev/null || fail "cannot draw the reference screens"
+for f in "$shots"/*.png; do mv "$f" "$shots/reference-$(basename "$f")"; done
+
+home=$work/home
+elsewhere=$work/elsewhere
+mkdir -p "$home" "$elsewhere"
+desktop_exec=$(sed -n 's/^Exec=//p' /usr/share/applications/vaurel.desktop)
+# shellcheck disable=SC2086 # the command line of the entry, split into words as desktops do
+(cd "$elsewhere" && exec env -i HOME="$home" PATH=/usr/local/bin:/usr/bin:/bin:/usr/games DISPLAY="$display" \
+  SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy $desktop_exec) &
+game_pid=$!
+export DISPLAY=$display
+wid=$(timeout 60 xdotool search --sync --name '^Le vaurel$' | head -1) || fail "no window named Le vaurel"
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+
+data=$home/.local/share/vaurel
+[ -d "$data" ] || fail "the game did not make $data"
+[ "$(stat -c %a "$data")" = 700 ] || fail "$data has mode $(stat -c %a "$data"), not 700"
+
+step=0
+wait_for() {  # name test...: screenshots until the test, given the screenshot last, succeeds
+  local name=$1 path
+  shift
+  step=$((step + 1))
+  for _ in $(seq 160); do
+    path=$(printf '%s/%02d-%s.png' "$shots" "$step" "$name")
+    xwd -id "$wid" -silent | convert xwd:- "$path"
+    "$@" "$path" && return 0
+    kill -0 "$game_pid" 2>/dev/null || fail "step $step ($name): the game has ended"
+    sleep 0.25
+  done
+  fail "step $step ($name): the screen never showed what was expected (screenshots in $shots)"
+}
+same_as() { [ "$("$helper" diff "$2" "$1")" = 0 ]; }
+differs_from() { [ "$("$helper" diff "$2" "$1")" != 0 ]; }
+red_prompt() { [ "$("$helper" count "$1" FF0000 720 0 270 194)" -gt 100 ]; }
+click() { xdotool mousemove --window "$wid" "$1" "$2" click 1; }
+click_menu_entry() { click 500 $((32 * $1 - 2)); }  # entry n: rows 32n-13 to 32n+9 from the top
+
+# The opening plays (no marker file in the fresh data folder), then the welcome of a first start.
+wait_for welcome same_as "$shots/reference-welcome_first.png"
+click 500 300
+wait_for menu same_as "$shots/reference-menu_first.png"
+click_menu_entry 1
+wait_for configuration differs_from "$shots/reference-menu_first.png"
+xdotool key Return
+wait_for game red_prompt
+xdotool key Escape
+wait_for menu_game same_as "$shots/reference-menu_game.png"
+click_menu_entry 3
+wait_for save_list differs_from "$shots/reference-menu_game.png"
+xdotool key 1
+wait_for name_entry same_as "$shots/reference-name_entry.png"
+xdotool type --delay 100 'Essai 1'
+xdotool key Return
+wait_for saved same_as "$shots/reference-saved.png"
+wait_for menu_saved same_as "$shots/reference-menu_saves_game.png"
+click_menu_entry 5
+wait_for farewell same_as "$shots/reference-farewell.png"
+status=0
+for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+wait "$game_pid" || status=$?
+game_pid=
+[ "$status" = 0 ] || fail "the game ended with exit status $status"
+
+[ -f "$data/vaurel.sauv" ] || fail "no vaurel.sauv in $data"
+[ "$(head -1 "$data/vaurel.sauv" | cut -d'#' -f1)" = 'Essai 1' ] || fail "slot 1 of vaurel.sauv: $(head -1 "$data/vaurel.sauv")"
+[ -z "$(ls -A "$elsewhere")" ] || fail "the game wrote in the folder it was started from: $(ls -A "$elsewhere")"
+[ ! -e "$home/vaurel.sauv" ] || fail "the game wrote vaurel.sauv at the top of the home folder"
+
+# Removing: every file the package installed goes, the player's saved games stay.
+dpkg -r vaurel >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -r"; }
+installed=
+while read -r path; do
+  [ -d "$path" ] || [ ! -e "$path" ] || fail "dpkg -r left $path"
+done <"$work/listed"
+snapshot >"$work/after"
+diff "$work/before" "$work/after" || fail "installing and removing the package changed the folders above"
+[ -f "$data/vaurel.sauv" ] || fail "removing the package removed the saved games"
+echo "package: ok ($step steps)"
