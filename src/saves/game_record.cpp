@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "ai/possible_locations.h"
 #include "model/board.h"
 #include "model/lists.h"
+#include "model/possible_locations.h"
 
 namespace vaurel {
 

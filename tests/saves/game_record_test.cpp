@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "ai/possible_locations.h"
 #include "flow/new_game.h"
 #include "model/lists.h"
+#include "model/possible_locations.h"
 #include "model/random.h"
 #include "played_game.h"
 
