@@ -36,11 +36,14 @@ bool playable(const GameState& game) {
   const FugitiveRecord& f = game.fugitive;
   bool ok = within(f.station, 0, 198) && within(f.metro_tickets, 0, most) && within(f.bus_tickets, 0, most) &&
             within(f.taxi_tickets, 0, most) && within(f.black_tickets, 0, 5) &&
-            within(f.double_moves, 0, 2) && within(game.moves_made, 0, 24);
+            within(f.double_moves, 0, 2) && within(game.moves_made, 0, 23);
+  bool detective_in_play = false;
   for (const DetectiveRecord& d : game.detectives) {
     ok = ok && within(d.station, 0, 198) && within(d.kind, 0, 2) && within(d.metro_tickets, 0, most) &&
          within(d.bus_tickets, 0, most) && within(d.taxi_tickets, 0, most);
+    detective_in_play = detective_in_play || d.kind != absent;
   }
+  ok = ok && detective_in_play;
   std::array<bool, 199> seen{};
   for (const Location& l : game.possible_locations) {
     ok = ok && within(l.station, 0, 198) && within(l.weight, 1, 1'000'000'000) &&

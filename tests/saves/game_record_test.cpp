@@ -9,6 +9,7 @@
 #include "model/lists.h"
 #include "model/possible_locations.h"
 #include "model/random.h"
+#include "model/rules.h"
 #include "played_game.h"
 
 namespace vaurel {
@@ -114,6 +115,10 @@ TEST(GameRecord, RoundTripOfPlayedGames) {
     int looks = 0;
     testing::play_random_game(board, random, [&](const GameState& game) {
       GameState loaded;
+      if (game.moves_made == final_move) {  // the game is over: it cannot be saved
+        EXPECT_FALSE(decode_game_record(loaded, encode_game_record(game)));
+        return;
+      }
       ASSERT_TRUE(decode_game_record(loaded, encode_game_record(game))) << encode_game_record(game);
       ASSERT_EQ(loaded, as_loaded(game)) << encode_game_record(game);
       for (const DetectiveRecord& d : game.detectives) {
@@ -198,7 +203,7 @@ TEST(GameRecord, AcceptsTheBoundsOfPlayableValues) {
       {2, "0-0-0-0-0"},
       {9, "198.1000000000"},
       {9, "0.1"},
-      {10, "24"},
+      {10, "23"},
       {10, "0"},
       {10, "-0"},
       {1, "064-03-2-2-3-2"},
@@ -242,7 +247,9 @@ TEST(GameRecord, RefusesMalformedAndUnplayableRecordsLeavingTheGameUntouched) {
       {"weight 0", example_with(9, "63.0")},
       {"weight above a billion", example_with(9, "63.1000000001")},
       {"negative moves", example_with(10, "-1")},
+      {"24 moves: a finished game", example_with(10, "24")},
       {"25 moves", example_with(10, "25")},
+      {"no detective in play", example_with({{2, "12-4-7-8-0"}, {3, "140-3-8-9-0"}, {4, "33-4-6-10-0"}})},
       {"six black tickets", example_with(1, "64-3-2-2-6-2")},
       {"three double moves", example_with(1, "64-3-2-2-3-3")},
       {"100 limited métro tickets", example_with(1, "64-100-2-2-3-2")},
