@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,17 @@ TEST(GameRecord, RecordOfANewGame) {
   GameState loaded;
   ASSERT_TRUE(decode_game_record(loaded, encode_game_record(game)));
   EXPECT_EQ(loaded, as_loaded(game));
+}
+
+// Every number at its widest and every station listed: the longest record there can be.
+TEST(GameRecord, LongestRecord) {
+  constexpr int widest = std::numeric_limits<int>::min();
+  GameState game;
+  game.fugitive = {widest, widest, widest, widest, widest, widest};
+  for (DetectiveRecord& d : game.detectives) d = {0, widest, widest, widest, widest, widest};
+  game.possible_locations.assign(station_count, Location{widest, std::numeric_limits<std::int64_t>::min()});
+  game.moves_made = widest;
+  EXPECT_EQ(encode_game_record(game).size(), longest_game_record);
 }
 
 TEST(GameRecord, EmptyPossibleLocations) {
