@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -19,6 +17,7 @@
 #include <vector>
 
 #include "../saves/temp_folder.h"
+#include "../support/child_process.h"
 #include "program_run.h"
 #include "saves/game_record.h"
 #include "ui/latin1.h"
@@ -231,12 +230,7 @@ TEST(SavesScenario, HugeFilesGiveTheWelcomeAtOnce) {
     c.make();
     struct stat before {};
     ASSERT_EQ(::stat(saves, &before), 0);
-    int channel[2];
-    ASSERT_EQ(::pipe(channel), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(channel[0]);
+    const testing::ChildReport report = testing::run_in_child([&]() -> testing::ChildReport {
 #ifndef VAUREL_UNDER_ASAN
       const rlimit limit{256U << 20, 256U << 20};
       ::setrlimit(RLIMIT_AS, &limit);
@@ -245,23 +239,12 @@ TEST(SavesScenario, HugeFilesGiveTheWelcomeAtOnce) {
       Program p;
       p.run();  // ends at the click awaited under the welcome text
       const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      char out[64];
-      const int length =
-          std::snprintf(out, sizeof out, "%d %.3f", p.platform.inner.frame == welcome, seconds);
-      if (::write(channel[1], out, static_cast<std::size_t>(length)) < 0) ::_exit(2);
-      ::_exit(0);
-    }
-    ::close(channel[1]);
-    char out[64] = {};
-    const ssize_t got = ::read(channel[0], out, sizeof out - 1);
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "start-up did not reach the welcome";
-    ASSERT_GT(got, 0);
+      return {0, std::to_string(p.platform.inner.frame == welcome) + " " + std::to_string(seconds)};
+    });
+    ASSERT_EQ(report.status, 0) << "start-up did not reach the welcome: " << report.text;
     int shown = 0;
     double seconds = 0;
-    ASSERT_EQ(std::sscanf(out, "%d %lf", &shown, &seconds), 2);
+    ASSERT_EQ(std::sscanf(report.text.c_str(), "%d %lf", &shown, &seconds), 2);
     std::printf("%s: welcome after %.3f s\n", c.what, seconds);
     EXPECT_EQ(shown, 1) << "the welcome says the file could not be read";
     EXPECT_LT(seconds, 1.0);

@@ -4,15 +4,14 @@
 
 #include <grp.h>
 #include <pwd.h>
-#include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <exception>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+
+#include "../support/child_process.h"
 
 namespace vaurel::testing {
 
@@ -41,52 +40,18 @@ inline std::optional<std::string> run_as_player(const Player& player,
                                                 const std::function<std::string()>& part,
                                                 std::string& why_not) {
   if (!running_as_root()) return part();
-  int channel[2];
-  if (::pipe(channel) != 0) {
-    why_not = "no pipe";
-    return std::nullopt;
-  }
-  const pid_t child = ::fork();
-  if (child < 0) {
-    why_not = "no fork";
-    return std::nullopt;
-  }
-  if (child == 0) {
-    ::close(channel[0]);
-    std::string out;
-    int status = 0;
+  const ChildReport report = run_in_child([&]() -> ChildReport {
     if (::setgroups(0, nullptr) != 0 || ::setresgid(player.gid, player.gid, player.gid) != 0 ||
         ::setresuid(player.uid, player.uid, player.uid) != 0) {
-      out = "cannot become nobody (setresuid refused)";
-      status = 3;
-    } else {
-      try {
-        out = part();
-      } catch (const std::exception& e) {
-        out = std::string("exception: ") + e.what();
-      }
+      return {3, "cannot become nobody (setresuid refused)"};
     }
-    for (std::size_t done = 0; done < out.size();) {
-      const ssize_t put = ::write(channel[1], out.data() + done, out.size() - done);
-      if (put <= 0) break;
-      done += static_cast<std::size_t>(put);
-    }
-    ::_exit(status);
-  }
-  ::close(channel[1]);
-  std::string out;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
-    out.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(channel[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    why_not = out.empty() ? "the player's process failed" : out;
+    return {0, part()};
+  });
+  if (report.status != 0) {
+    why_not = report.text.empty() ? "the player's process failed" : report.text;
     return std::nullopt;
   }
-  return out;
+  return report.text;
 }
 
 }  // namespace vaurel::testing

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "../support/child_process.h"
 #include "model/random.h"
 #include "saves/saves_file.h"
 #include "temp_folder.h"
@@ -99,26 +100,16 @@ TEST(SavesFileDurability, KilledSavesLeaveTheOldFileOrTheNew) {
 // that it is gone with the child whatever happens. Only root may do this.
 TEST(SavesFileDurability, FullDiskFailsTheSaveAndKeepsTheFile) {
   TempFolder folder;
-  int channel[2];
-  ASSERT_EQ(::pipe(channel), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(channel[0]);
-    const auto report = [&](const std::string& text, int status) {
-      if (::write(channel[1], text.data(), text.size()) < 0) status = 9;
-      ::_exit(status);
-    };
+  const testing::ChildReport report = testing::run_in_child([&]() -> testing::ChildReport {
     if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      report("no mount namespace of our own (the test needs root)", 2);
+      return {2, "no mount namespace of our own (the test needs root)"};
     }
-    if (::mount("tmpfs", folder.path.c_str(), "tmpfs", 0, "size=256k") != 0) {
-      report("cannot mount a tmpfs", 2);
-    }
+    if (::mount("tmpfs", folder.path.c_str(), "tmpfs", 0, "size=256k") != 0)
+      return {2, "cannot mount a tmpfs"};
     const SavesFile file{folder.path};
     const fs::path path = saves_file_path(file);
     SaveSlots slots;
-    if (!write_saved_games(slots, file, 1, SavedGame{"avant", record})) report("the first save failed", 1);
+    if (!write_saved_games(slots, file, 1, SavedGame{"avant", record})) return {1, "the first save failed"};
     const std::string before = read_bytes(path);
     {
       const int filler = ::open((folder.path / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
@@ -127,8 +118,7 @@ TEST(SavesFileDurability, FullDiskFailsTheSaveAndKeepsTheFile) {
       }
       ::close(filler);
     }
-    std::string out;
-    out += write_saved_games(slots, file, 2, SavedGame{"pleine", record}) ? "saved" : "not saved";
+    std::string out = write_saved_games(slots, file, 2, SavedGame{"pleine", record}) ? "saved" : "not saved";
     out += read_bytes(path) == before ? ", file whole" : ", file changed";
     int entries = 0;
     for (const auto& entry : fs::directory_iterator(folder.path)) entries += entry.is_regular_file() ? 1 : 0;
@@ -136,20 +126,11 @@ TEST(SavesFileDurability, FullDiskFailsTheSaveAndKeepsTheFile) {
     fs::remove(folder.path / "filler");
     out +=
         write_saved_games(slots, file, 2, SavedGame{"place", record}) ? ", then saved" : ", then not saved";
-    report(out, 0);
-  }
-  ::close(channel[1]);
-  std::string out;
-  char buffer[512];
-  for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-    out.append(buffer, static_cast<std::size_t>(got));
-  ::close(channel[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << out;
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(out, "not saved, file whole, nothing left behind, then saved");
+    return {0, out};
+  });
+  if (report.status == 2) GTEST_SKIP() << report.text;
+  EXPECT_EQ(report.status, 0);
+  EXPECT_EQ(report.text, "not saved, file whole, nothing left behind, then saved");
 }
 #endif
 

@@ -58,6 +58,21 @@ struct SavesFileTest : ::testing::Test {
     read_saved_games(again, file);
     return again;
   }
+  // Runs `part` as an ordinary player with the saves file and the folder his, the folder read-only.
+  std::optional<std::string> in_read_only_folder(const std::function<std::string()>& part,
+                                                 std::string& why_not) {
+    const auto player = testing::ordinary_player();
+    if (!player) {
+      why_not = "no user \"nobody\"";
+      return std::nullopt;
+    }
+    testing::hand_over(path(), *player);
+    testing::hand_over(folder.path, *player);
+    ::chmod(folder.path.c_str(), 0555);
+    std::optional<std::string> results = testing::run_as_player(*player, part, why_not);
+    ::chmod(folder.path.c_str(), 0755);
+    return results;
+  }
   // Files in the folder other than those named.
   std::vector<std::string> other_files(const std::vector<std::string>& known) const {
     std::vector<std::string> others;
@@ -485,17 +500,13 @@ TEST_F(SavesFileTest, PlayersProtectionsAreRespected) {
 // In a read-only folder the file is written where it stands: its bytes after the ninth line move
 // when the first nine lines grow or shrink.
 TEST_F(SavesFileTest, WrittenWhereItStandsTheRestMoves) {
-  const auto player = testing::ordinary_player();
-  ASSERT_TRUE(player);
   std::string rest;
   for (int i = 0; i < 30'000; ++i) rest += "line " + std::to_string(i) + "\n";  // several chunks
   write_bytes(path(), "one#1\n" + hashes(8) + rest);
-  testing::hand_over(path(), *player);
-  testing::hand_over(folder.path, *player);
-  ::chmod(folder.path.c_str(), 0555);
+  const std::string longer =
+      "one#1\n" + std::string(30, 'x') + "#" + evening_record + "\n" + hashes(7) + rest;
   std::string why_not;
-  const std::optional<std::string> results = testing::run_as_player(
-      *player,
+  const std::optional<std::string> results = in_read_only_folder(
       [&] {
         SaveSlots player_slots;
         read_saved_games(player_slots, file);
@@ -503,34 +514,23 @@ TEST_F(SavesFileTest, WrittenWhereItStandsTheRestMoves) {
         out += write_saved_games(player_slots, file, 2, SavedGame{std::string(30, 'x'), evening_record})
                    ? "1"
                    : "0";
-        out += read_bytes(path()) ==
-                       "one#1\n" + std::string(30, 'x') + "#" + evening_record + "\n" + hashes(7) + rest
-                   ? "1"
-                   : "0";
+        out += read_bytes(path()) == longer ? "1" : "0";
         out += write_saved_games(player_slots, file, 1, std::nullopt) ? "1" : "0";
         out += write_saved_games(player_slots, file, 2, std::nullopt) ? "1" : "0";
-        out += read_bytes(path()) == hashes(9) + rest ? "1" : "0";
         return out;
       },
       why_not);
-  ::chmod(folder.path.c_str(), 0755);
   if (!results) GTEST_SKIP() << "cannot run as an ordinary player: " << why_not;
-  EXPECT_EQ(*results, "11111");
+  EXPECT_EQ(*results, "1111");
   EXPECT_EQ(read_bytes(path()), hashes(9) + rest);
 }
 
 // In a read-only folder the last game cannot go with its file: the deletion fails, truthfully.
 TEST_F(SavesFileTest, ReadOnlyFolderKeepsTheLastGame) {
-  const auto player = testing::ordinary_player();
-  ASSERT_TRUE(player);
   const std::string one_game = "one#1\n" + hashes(8);
   write_bytes(path(), one_game);
-  testing::hand_over(path(), *player);
-  testing::hand_over(folder.path, *player);
-  ::chmod(folder.path.c_str(), 0555);
   std::string why_not;
-  const std::optional<std::string> results = testing::run_as_player(
-      *player,
+  const std::optional<std::string> results = in_read_only_folder(
       [&] {
         SaveSlots player_slots;
         read_saved_games(player_slots, file);
@@ -538,7 +538,6 @@ TEST_F(SavesFileTest, ReadOnlyFolderKeepsTheLastGame) {
         return std::string(deleted ? "deleted" : "kept") + (player_slots[1] ? " shown" : " not shown");
       },
       why_not);
-  ::chmod(folder.path.c_str(), 0755);
   if (!results) GTEST_SKIP() << "cannot run as an ordinary player: " << why_not;
   EXPECT_EQ(*results, "kept shown");
   EXPECT_EQ(read_bytes(path()), one_game);
