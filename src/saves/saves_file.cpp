@@ -349,6 +349,7 @@ std::string read_saved_games(SaveSlots& slots, const SavesFile& file) {
 
 bool write_saved_games(SaveSlots& slots, const SavesFile& file, int slot,
                        const std::optional<SavedGame>& game) {
+  if (slot < 1 || slot > static_cast<int>(slot_count)) return false;
   const auto k = static_cast<std::size_t>(slot);
   const std::optional<fs::path> target = followed(saves_file_path(file));
   if (!target) return false;
