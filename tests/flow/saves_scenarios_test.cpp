@@ -22,14 +22,6 @@
 #include "saves/game_record.h"
 #include "ui/latin1.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VAUREL_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VAUREL_UNDER_ASAN 1
-#endif
-#endif
-
 namespace vaurel {
 namespace {
 
@@ -221,9 +213,9 @@ TEST(SavesScenario, HugeFilesGiveTheWelcomeAtOnce) {
        }},
       {"20 MB of line ends", [] { write_bytes(saves, std::string(20'000'000, '\n')); }},
   };
-#ifdef VAUREL_UNDER_ASAN
-  std::printf("under AddressSanitizer, which reserves terabytes of address space: no memory limit\n");
-#endif
+  if (testing::under_address_sanitizer) {
+    std::printf("under AddressSanitizer, which reserves terabytes of address space: no memory limit\n");
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testing::WorkingFolder folder;
@@ -231,10 +223,10 @@ TEST(SavesScenario, HugeFilesGiveTheWelcomeAtOnce) {
     struct stat before {};
     ASSERT_EQ(::stat(saves, &before), 0);
     const testing::ChildReport report = testing::run_in_child([&]() -> testing::ChildReport {
-#ifndef VAUREL_UNDER_ASAN
-      const rlimit limit{256U << 20, 256U << 20};
-      ::setrlimit(RLIMIT_AS, &limit);
-#endif
+      if (!testing::under_address_sanitizer) {
+        const rlimit limit{256U << 20, 256U << 20};
+        ::setrlimit(RLIMIT_AS, &limit);
+      }
       const auto start = std::chrono::steady_clock::now();
       Program p;
       p.run();  // ends at the click awaited under the welcome text
@@ -247,7 +239,8 @@ TEST(SavesScenario, HugeFilesGiveTheWelcomeAtOnce) {
     ASSERT_EQ(std::sscanf(report.text.c_str(), "%d %lf", &shown, &seconds), 2);
     std::printf("%s: welcome after %.3f s\n", c.what, seconds);
     EXPECT_EQ(shown, 1) << "the welcome says the file could not be read";
-    EXPECT_LT(seconds, 1.0);
+    // The budget holds for the game as players get it; the sanitizers slow everything tenfold.
+    if (!testing::under_address_sanitizer) EXPECT_LT(seconds, 1.0);
     struct stat after {};
     ASSERT_EQ(::stat(saves, &after), 0);
     EXPECT_EQ(after.st_size, before.st_size);

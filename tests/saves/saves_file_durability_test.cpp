@@ -64,7 +64,8 @@ TEST(SavesFileDurability, KilledSavesLeaveTheOldFileOrTheNew) {
     const bool a = slots[5] && slots[5]->name == "A";
     return write_saved_games(slots, file, 5, SavedGame{a ? "B" : "A", record});
   };
-  constexpr int rounds = 300;
+  // Each round forks, which AddressSanitizer makes slow: fewer rounds there.
+  const int rounds = testing::under_address_sanitizer ? 100 : 300;
   int changed = 0;
   for (int round = 0; round < rounds; ++round) {
     const std::string before = read_bytes(saves_file_path(file));
