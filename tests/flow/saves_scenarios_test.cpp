@@ -240,7 +240,9 @@ TEST(SavesScenario, HugeFilesGiveTheWelcomeAtOnce) {
     std::printf("%s: welcome after %.3f s\n", c.what, seconds);
     EXPECT_EQ(shown, 1) << "the welcome says the file could not be read";
     // The budget holds for the game as players get it; the sanitizers slow everything tenfold.
-    if (!testing::under_address_sanitizer) EXPECT_LT(seconds, 1.0);
+    if (!testing::under_address_sanitizer) {
+      EXPECT_LT(seconds, 1.0);
+    }
     struct stat after {};
     ASSERT_EQ(::stat(saves, &after), 0);
     EXPECT_EQ(after.st_size, before.st_size);
