@@ -1,8 +1,8 @@
 // The map queries and possible-location updates the computer players call in their inner loops.
 #include <benchmark/benchmark.h>
 
-#include "ai/possible_locations.h"
 #include "model/board.h"
+#include "model/possible_locations.h"
 #include "model/rules.h"
 
 namespace vaurel {

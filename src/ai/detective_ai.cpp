@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
-#include "ai/possible_locations.h"
 #include "ai/reach.h"
+#include "model/possible_locations.h"
 
 namespace vaurel {
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <optional>
 
-#include "ai/possible_locations.h"
 #include "ai/reach.h"
+#include "model/possible_locations.h"
 
 namespace vaurel {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "ai/possible_locations.h"
+#include "model/possible_locations.h"
 #include "ui/control_panel.h"
 #include "ui/latin1.h"
 #include "ui/status_panel.h"

@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "ai/possible_locations.h"
+#include "flow/configure_game.h"
 #include "model/lists.h"
-#include "saves/configure_game.h"
+#include "model/possible_locations.h"
 
 namespace vaurel {
 

@@ -1,11 +1,11 @@
 // Setting up a new game: shuffled start stations, dealt tickets, the first possible locations.
 #pragma once
 
+#include "flow/game_configuration.h"
 #include "flow/table.h"
 #include "model/board.h"
 #include "model/game_state.h"
 #include "model/random.h"
-#include "saves/game_configuration.h"
 
 namespace vaurel {
 

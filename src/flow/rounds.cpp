@@ -6,9 +6,9 @@
 #include <string>
 
 #include "ai/detective_ai.h"
-#include "ai/possible_locations.h"
 #include "flow/detective_move.h"
 #include "flow/fugitive_turn.h"
+#include "model/possible_locations.h"
 #include "ui/board_view.h"
 #include "ui/control_panel.h"
 #include "ui/graphics2.h"

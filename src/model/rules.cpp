@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "ai/possible_locations.h"
+#include "model/possible_locations.h"
 
 namespace vaurel {
 

@@ -20,7 +20,6 @@ constexpr unsigned char escape = 27;
 constexpr unsigned char backspace = 8;
 constexpr int margin = 20;
 constexpr double pause_seconds = 2.5;
-constexpr std::size_t longest_name = 30;
 
 constexpr std::string_view load_intro =
     "Entrez le numéro de la partie à charger ou supprimer ou Echap pour revenir au menu.\n\n\n\n\n"_l1;
@@ -94,8 +93,8 @@ bool attempt(Operation&& operation) {
 }  // namespace
 
 std::string shown_name(std::string_view name) {
-  if (name.size() <= longest_name) return std::string(name);
-  std::string shown(name.substr(0, longest_name));
+  if (name.size() <= longest_game_name) return std::string(name);
+  std::string shown(name.substr(0, longest_game_name));
   shown += "...";
   return shown;
 }
@@ -143,11 +142,9 @@ bool load_dialog(Surface& s, GameState& game, SaveSlots& slots, SavesFile& file)
       show_error(s, load_error);
       continue;
     }
-    const SavedGame deleted = *slots[k];
-    slots[k].reset();
-    if (!attempt([&] { return write_saved_games(slots, file); })) {
+    // Whatever happens, the slots then show the file as it is.
+    if (!attempt([&] { return write_saved_games(slots, file, static_cast<int>(k), std::nullopt); })) {
       show_error(s, file_error);
-      slots[k] = deleted;
     }
   }
 }
@@ -167,10 +164,9 @@ void save_dialog(Surface& s, const GameState& game, SaveSlots& slots, SavesFile&
       if (answer == 'n' || answer == 'N') continue;
     }
     std::string name = enter_game_name(s, std::string());
-    const std::optional<SavedGame> remembered = slots[k];
     const bool saved = attempt([&] {
-      slots[k] = SavedGame{std::move(name), encode_game_record(game)};
-      return write_saved_games(slots, file);
+      const SavedGame saved_game{std::move(name), encode_game_record(game)};
+      return write_saved_games(slots, file, static_cast<int>(k), saved_game);
     });
     if (saved) {
       show_screen_text(s, blue, saved_message);
@@ -178,7 +174,6 @@ void save_dialog(Surface& s, const GameState& game, SaveSlots& slots, SavesFile&
       return;
     }
     show_error(s, file_error);
-    slots[k] = remembered;
   }
 }
 
@@ -187,7 +182,7 @@ std::string enter_game_name(Surface& s, std::string text) {
     show_screen_text(s, blue, std::string(name_prompt) + shown_name(text));
     std::vector<Zone> zones;
     if (!text.empty()) zones = {KeyZone{enter}, KeyZone{backspace}};
-    if (text.size() < longest_name) {
+    if (text.size() < longest_game_name) {
       for (int c = 1; c < 256; ++c) {
         if (is_name_character(static_cast<unsigned char>(c)))
           zones.emplace_back(KeyZone{static_cast<unsigned char>(c)});

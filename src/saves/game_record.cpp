@@ -1,20 +1,21 @@
 #include "saves/game_record.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "ai/possible_locations.h"
 #include "model/board.h"
 #include "model/lists.h"
+#include "model/possible_locations.h"
+#include "model/rules.h"
 
 namespace vaurel {
 
 namespace {
 
 constexpr int record_fields = 11;
-constexpr int most_moves = 24;
 constexpr int most_black_tickets = 5;
 constexpr int most_double_moves = 2;
 constexpr int most_limited_tickets = 99;
@@ -109,6 +110,9 @@ bool decode_game_record(GameState& game, std::string_view text) {
     record.kind = static_cast<int>(v[4]);
     detective_tickets[static_cast<std::size_t>(d)] = {v[1], v[2], v[3]};
   }
+  // The configuration screen never starts a game without a detective.
+  const auto in_play = [](const DetectiveRecord& d) { return d.kind != absent; };
+  if (std::none_of(loaded.detectives.begin(), loaded.detectives.end(), in_play)) return false;
 
   loaded.black_tickets_enabled = fields[6] == "1";
   loaded.limited_tickets = fields[7] == "1";
@@ -148,7 +152,8 @@ bool decode_game_record(GameState& game, std::string_view text) {
   loaded.possible_locations = std::move(locations);
 
   const auto moves = read_integer(fields[9]);
-  if (!moves || !within(*moves, 0, most_moves)) return false;
+  // A game is saved only while it goes on: after the last move it is over.
+  if (!moves || !within(*moves, 0, final_move - 1)) return false;
   loaded.moves_made = static_cast<int>(*moves);
   loaded.fugitive_is_human = fields[10] == "1";
 

@@ -1,17 +1,21 @@
 #include "saves/saves_file.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <exception>
 #include <string_view>
-#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "model/lists.h"
 #include "ui/latin1.h"
-
-#if __has_include(<unistd.h>)
-#include <unistd.h>
-#define VAUREL_HAVE_FSYNC 1
-#endif
 
 namespace vaurel {
 
@@ -19,144 +23,386 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int slot_count = 9;
+constexpr std::size_t slot_count = 9;
+constexpr std::size_t chunk_size = 64 * 1024;
+// Links followed before giving up, as the system does.
+constexpr int most_links = 40;
+constexpr int temporary_name_tries = 100;
+
 constexpr std::string_view no_file_message = "Aucun fichier de sauvegarde détecté."_l1;
 constexpr std::string_view loaded_message = "Vos sauvegardes ont été chargées avec succès."_l1;
 constexpr std::string_view failed_message =
     "Un fichier de sauvegarde a été détecté mais n'a pas pu être chargé. Il est peut-être corrompu."_l1;
 
-// The whole file as bytes, or nothing when it cannot be opened or read.
-std::optional<std::string> read_all(const fs::path& path) {
-  std::error_code ec;
-  // Anything but a regular file (a directory, a pipe that would block) cannot be a saves file.
-  if (!fs::is_regular_file(path, ec) || ec) return std::nullopt;
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  if (in == nullptr) return std::nullopt;
-  std::string content;
-  char buffer[4096];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) content.append(buffer, got);
-  const bool failed = std::ferror(in) != 0;
-  std::fclose(in);
-  if (failed) return std::nullopt;
-  return content;
+// A file descriptor, closed with its owner.
+struct Descriptor {
+  int fd = -1;
+  explicit Descriptor(int opened = -1) : fd(opened) {}
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  bool open() const { return fd >= 0; }
+  // Closes now, reporting whether the last writes went well.
+  bool close() { return ::close(std::exchange(fd, -1)) == 0; }
+};
+
+// Opens without ever waiting (on a pipe, say) and without the file becoming a terminal of ours.
+int open_file(const fs::path& path, int flags, mode_t mode = 0) {
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
 }
 
-// Lines without their line end; a CR just before the LF is no part of the line. A last
-// line without a line end still counts.
-std::vector<std::string> cut_lines(std::string_view content) {
+// Reads up to `size` bytes at `offset`; fewer only at the end of the file. -1 on failure.
+long long read_at(int fd, char* buffer, std::size_t size, off_t offset) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::pread(fd, buffer + done, size - done, offset + static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<long long>(done);
+}
+
+bool write_at(int fd, const char* bytes, std::size_t size, off_t offset) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t put = ::pwrite(fd, bytes + done, size - done, offset + static_cast<off_t>(done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+bool sync(int fd) {
+  int result = 0;
+  do {
+    result = ::fsync(fd);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+// The first nine lines of the file, without their line ends (a CR just before the LF is no part
+// of a line; a last line without a line end still counts), and where the bytes after them start.
+struct FirstLines {
   std::vector<std::string> lines;
-  while (!content.empty()) {
-    const std::size_t end = content.find('\n');
-    std::string_view line = content.substr(0, end);
-    if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.emplace_back(line);
-    if (end == std::string_view::npos) break;
-    content.remove_prefix(end + 1);
+  off_t rest = 0;
+};
+
+// Nothing when the file is anything but a regular file, cannot be read, or has a line longer than
+// any the game could have written (a few kilobytes more): so only a bounded part of it is read.
+std::optional<FirstLines> read_first_lines(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  FirstLines first;
+  std::string line;
+  std::vector<char> buffer(chunk_size);
+  off_t offset = 0;
+  for (;;) {
+    const long long got = read_at(fd, buffer.data(), buffer.size(), offset);
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    const auto size = static_cast<std::size_t>(got);
+    std::size_t at = 0;
+    while (at < size) {
+      const char* start = buffer.data() + at;
+      const auto* end = static_cast<const char*>(std::memchr(start, '\n', size - at));
+      const std::size_t length = end == nullptr ? size - at : static_cast<std::size_t>(end - start);
+      // One byte more than the longest line: room for the CR of a CR LF.
+      if (line.size() + length > longest_read_line + 1) return std::nullopt;
+      line.append(start, length);
+      if (end == nullptr) break;
+      at += length + 1;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.size() > longest_read_line) return std::nullopt;
+      first.lines.push_back(std::move(line));
+      line.clear();
+      if (first.lines.size() == slot_count) {
+        first.rest = offset + static_cast<off_t>(at);
+        return first;
+      }
+    }
+    offset += static_cast<off_t>(size);
   }
-  return lines;
+  if (line.size() > longest_read_line) return std::nullopt;
+  if (!line.empty()) first.lines.push_back(std::move(line));
+  first.rest = offset;
+  return first;
 }
 
-bool write_all(const fs::path& path, const std::string& content) {
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr) return false;
-  bool ok = std::fwrite(content.data(), 1, content.size(), out) == content.size();
-  ok = std::fflush(out) == 0 && ok;
-#ifdef VAUREL_HAVE_FSYNC
-  // The rename must never publish a file whose bytes are still only in memory.
-  ok = ::fsync(::fileno(out)) == 0 && ok;
-#endif
-  ok = std::fclose(out) == 0 && ok;
-  if (!ok) {
-    std::error_code ignored;
-    fs::remove(path, ignored);
+// The slots as the lines give them, slot 1 first, up to the first line that is not a slot:
+// true when all nine were.
+bool slots_from_lines(const std::vector<std::string>& lines, SaveSlots& slots) {
+  for (auto& slot : slots) slot.reset();
+  for (std::size_t k = 1; k <= slot_count; ++k) {
+    if (k > lines.size()) return false;
+    const std::string& line = lines[k - 1];
+    if (line == "#") continue;
+    std::vector<std::string> parts = split_fields('#', line);
+    if (parts.size() < 2) return false;
+    slots[k] = SavedGame{std::move(parts[0]), std::move(parts[1])};
   }
-  return ok;
+  return true;
+}
+
+bool holds_nothing(std::string_view line) { return line.empty() || line == "#"; }
+
+// Whether a line after the ninth holds anything but "#" or nothing. Read as a stream.
+bool rest_holds_something(int fd, off_t from) {
+  std::vector<char> buffer(chunk_size);
+  std::string line;  // only its first bytes: three are enough to judge it
+  for (off_t offset = from;;) {
+    const long long got = read_at(fd, buffer.data(), buffer.size(), offset);
+    if (got < 0) return true;  // what cannot be read is kept
+    if (got == 0) break;
+    for (long long i = 0; i < got; ++i) {
+      const char c = buffer[static_cast<std::size_t>(i)];
+      if (c == '\n') {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!holds_nothing(line)) return true;
+        line.clear();
+      } else if (line.size() < 3) {
+        line += c;
+      } else {
+        return true;
+      }
+    }
+    offset += static_cast<off_t>(got);
+  }
+  return !holds_nothing(line);
+}
+
+// The file a path names once its symbolic links are followed; it need not exist. Nothing when
+// the links cannot be followed (a loop, say).
+std::optional<fs::path> followed(fs::path path) {
+  for (int link = 0; link <= most_links; ++link) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+      if (errno == ENOENT) return path;
+      return std::nullopt;
+    }
+    if (!S_ISLNK(status.st_mode)) return path;
+    std::vector<char> target(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 255) + 1);
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return std::nullopt;
+    const fs::path to(std::string(target.data(), static_cast<std::size_t>(length)));
+    path = to.is_absolute() ? to : path.parent_path() / to;
+  }
+  return std::nullopt;
+}
+
+fs::path folder_of(const fs::path& file) {
+  const fs::path folder = file.parent_path();
+  return folder.empty() ? fs::path(".") : folder;
+}
+
+// Every copy of the game takes this lock on the folder of the file before it reads or changes the
+// file. The folder stays the same while the file is replaced by a rename, and it is there before
+// the file is. Where the folder cannot be opened or locked, the game goes on without the lock.
+struct FolderLock {
+  Descriptor folder;
+  FolderLock(const fs::path& path, int operation) : folder(open_file(path, O_RDONLY | O_DIRECTORY)) {
+    if (!folder.open()) return;
+    while (::flock(folder.fd, operation) != 0 && errno == EINTR) {
+    }
+  }
+};
+
+// A new file beside the saves file, under a name of its own made exclusively (never through a
+// link someone planted), removed unless it took the saves file's place.
+struct TemporaryFile {
+  fs::path path;
+  Descriptor file;
+  ~TemporaryFile() {
+    if (!path.empty()) ::unlink(path.c_str());
+  }
+};
+
+bool make_temporary(TemporaryFile& temporary, const fs::path& target, mode_t mode) {
+  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+  for (int attempt = 0; attempt < temporary_name_tries; ++attempt) {
+    fs::path path = target;
+    path += "." + std::to_string(::getpid()) + "-" + std::to_string(stamp) + "-" + std::to_string(attempt) +
+            ".tmp";
+    const int fd = open_file(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+    if (fd >= 0) {
+      temporary.file.fd = fd;
+      temporary.path = std::move(path);
+      return true;
+    }
+    if (errno != EEXIST) return false;  // a stale file of that name is passed by
+  }
+  return false;
+}
+
+// Copies the bytes of `from` after `offset` to the end of `to`, a stream never held whole.
+bool copy_rest(int from, off_t offset, int to, off_t to_offset) {
+  std::vector<char> buffer(chunk_size);
+  for (;;) {
+    const long long got = read_at(from, buffer.data(), buffer.size(), offset);
+    if (got < 0) return false;
+    if (got == 0) return true;
+    if (!write_at(to, buffer.data(), static_cast<std::size_t>(got), to_offset)) return false;
+    offset += static_cast<off_t>(got);
+    to_offset += static_cast<off_t>(got);
+  }
+}
+
+// The saves file written where it stands, as when no other file can be made in its folder: its
+// bytes after the first part move by the change of the first part's length, then the new first
+// part goes in front. A failure part-way leaves the file changed, and is reported.
+bool write_in_place(int fd, const std::string& first_part, off_t rest) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return false;
+  const off_t size = status.st_size;
+  const off_t shift = static_cast<off_t>(first_part.size()) - rest;
+  std::vector<char> buffer(chunk_size);
+  if (shift > 0) {  // from the end, so no byte is overwritten before it has moved
+    for (off_t at = size; at > rest;) {
+      const auto length =
+          static_cast<std::size_t>(std::min<off_t>(at - rest, static_cast<off_t>(chunk_size)));
+      at -= static_cast<off_t>(length);
+      if (read_at(fd, buffer.data(), length, at) != static_cast<long long>(length) ||
+          !write_at(fd, buffer.data(), length, at + shift)) {
+        return false;
+      }
+    }
+  } else if (shift < 0) {
+    for (off_t at = rest; at < size;) {
+      const auto length =
+          static_cast<std::size_t>(std::min<off_t>(size - at, static_cast<off_t>(chunk_size)));
+      if (read_at(fd, buffer.data(), length, at) != static_cast<long long>(length) ||
+          !write_at(fd, buffer.data(), length, at + shift)) {
+        return false;
+      }
+      at += static_cast<off_t>(length);
+    }
+    if (::ftruncate(fd, size + shift) != 0) return false;
+  }
+  return write_at(fd, first_part.data(), first_part.size(), 0) && sync(fd);
+}
+
+// Makes `target` hold `first_part` followed by the bytes of the old file (`old`, when there is
+// one) from `rest` on: a new file beside it, with its permissions and owner, flushed to the disk
+// and renamed over it, then the folder flushed. When no new file can be made there, or it cannot
+// be given the old one's owner, the old file is written in place.
+bool replace(const fs::path& target, const Descriptor& old, off_t rest, const std::string& first_part,
+             const Descriptor& folder) {
+  struct stat old_status {};
+  if (old.open() && ::fstat(old.fd, &old_status) != 0) return false;
+  TemporaryFile temporary;
+  if (!make_temporary(temporary, target, old.open() ? S_IRUSR | S_IWUSR : 0666)) {
+    return old.open() && write_in_place(old.fd, first_part, rest);
+  }
+  if (old.open()) {
+    struct stat status {};
+    if (::fstat(temporary.file.fd, &status) != 0) return false;
+    if (status.st_uid != old_status.st_uid || status.st_gid != old_status.st_gid) {
+      const uid_t owner = status.st_uid != old_status.st_uid ? old_status.st_uid : static_cast<uid_t>(-1);
+      const gid_t group = status.st_gid != old_status.st_gid ? old_status.st_gid : static_cast<gid_t>(-1);
+      if (::fchown(temporary.file.fd, owner, group) != 0) return write_in_place(old.fd, first_part, rest);
+    }
+    // After the owner: a change of owner clears some of these bits.
+    if (::fchmod(temporary.file.fd, old_status.st_mode & 07777) != 0) return false;
+  }
+  if (!write_at(temporary.file.fd, first_part.data(), first_part.size(), 0)) return false;
+  if (old.open() && !copy_rest(old.fd, rest, temporary.file.fd, static_cast<off_t>(first_part.size()))) {
+    return false;
+  }
+  // The rename must never publish a file whose bytes are still only in memory.
+  if (!sync(temporary.file.fd) || !temporary.file.close()) return false;
+  if (::rename(temporary.path.c_str(), target.c_str()) != 0) return false;
+  temporary.path.clear();
+  // So that the rename itself survives a power cut. The new file is in place whatever this says
+  // (some file systems cannot flush a folder), so it decides nothing.
+  if (folder.open()) sync(folder.fd);
+  return true;
 }
 
 }  // namespace
 
 fs::path saves_file_path(const SavesFile& file) { return file.folder / saves_file_name; }
 
-std::string read_saved_games(SaveSlots& slots, SavesFile& file) {
+std::string read_saved_games(SaveSlots& slots, const SavesFile& file) {
   for (auto& slot : slots) slot.reset();
-  for (auto& line : file.kept_lines) line.reset();
-  file.unreadable = false;
-
-  const fs::path path = saves_file_path(file);
-  std::error_code ec;
-  const fs::file_status status = fs::symlink_status(path, ec);
-  if (status.type() == fs::file_type::not_found) return std::string(no_file_message);
-
-  const std::string failure(failed_message);
-  const std::optional<std::string> content = ec ? std::nullopt : read_all(path);
-  if (!content) {
-    file.unreadable = true;
-    return failure;
+  try {
+    const fs::path path = saves_file_path(file);
+    const std::optional<fs::path> target = followed(path);
+    if (!target) return std::string(failed_message);
+    const FolderLock lock(folder_of(*target), LOCK_SH);
+    const Descriptor saves(open_file(*target, O_RDONLY));
+    // A link to nothing is no file either: the next save makes the file the link names.
+    if (!saves.open()) return std::string(errno == ENOENT ? no_file_message : failed_message);
+    const std::optional<FirstLines> first = read_first_lines(saves.fd);
+    if (first && slots_from_lines(first->lines, slots)) return std::string(loaded_message);
+  } catch (const std::exception&) {
   }
-
-  const std::vector<std::string> lines = cut_lines(*content);
-  for (int k = 1; k <= slot_count; ++k) {
-    const auto index = static_cast<std::size_t>(k);
-    if (index > lines.size()) return failure;
-    const std::string& line = lines[index - 1];
-    if (line == "#") continue;
-    std::vector<std::string> parts = split_fields('#', line);
-    if (parts.size() < 2) {
-      for (std::size_t rest = index; rest <= static_cast<std::size_t>(slot_count) && rest <= lines.size();
-           ++rest) {
-        // An empty slot's "#" holds nothing to keep, and keeping it would make a table with
-        // no game left write a file of "#" lines instead of removing the file.
-        if (lines[rest - 1] != "#") file.kept_lines[rest] = lines[rest - 1];
-      }
-      return failure;
-    }
-    slots[index] = SavedGame{std::move(parts[0]), std::move(parts[1])};
-  }
-  return std::string(loaded_message);
+  return std::string(failed_message);
 }
 
-bool write_saved_games(const SaveSlots& slots, SavesFile& file) {
-  if (file.unreadable) return false;
-  const fs::path path = saves_file_path(file);
+bool write_saved_games(SaveSlots& slots, const SavesFile& file, int slot,
+                       const std::optional<SavedGame>& game) {
+  if (slot < 1 || slot > static_cast<int>(slot_count)) return false;
+  const auto k = static_cast<std::size_t>(slot);
+  const std::optional<fs::path> target = followed(saves_file_path(file));
+  if (!target) return false;
+  const FolderLock lock(folder_of(*target), LOCK_EX);
 
-  std::string content;
-  bool anything = false;
-  for (int k = 1; k <= slot_count; ++k) {
-    const auto index = static_cast<std::size_t>(k);
-    if (slots[index]) {
-      content += slots[index]->name + "#" + slots[index]->record;
-      anything = true;
-    } else if (file.kept_lines[index]) {
-      content += *file.kept_lines[index];
-      anything = true;
-    } else {
-      content += "#";
-    }
-    content += "\n";
-  }
-
-  std::error_code ec;
-  if (!anything) {
-    fs::remove(path, ec);
-    return !ec;
-  }
-
-  fs::path temporary = path;
-  temporary += ".tmp";
-  if (!write_all(temporary, content)) return false;
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
+  // Opened for writing from the start: a file the player may not write is never replaced.
+  const Descriptor old(open_file(*target, O_RDWR));
+  FirstLines first;  // a file that is gone is made afresh
+  if (old.open()) {
+    std::optional<FirstLines> read = read_first_lines(old.fd);
+    if (!read) return false;
+    first = std::move(*read);
+  } else if (errno != ENOENT) {
     return false;
   }
-  // The player has replaced these lines with games of his own.
-  for (int k = 1; k <= slot_count; ++k) {
-    const auto index = static_cast<std::size_t>(k);
-    if (slots[index]) file.kept_lines[index].reset();
+
+  SaveSlots found;
+  slots_from_lines(first.lines, found);
+  // Another copy of the game put another game there since this one last read the file: the
+  // player gets to see it before anything replaces it.
+  if (found[k] && found[k] != slots[k]) {
+    slots = found;
+    return false;
   }
-  return true;
+  if (!game && !found[k]) {  // already gone
+    slots = found;
+    return true;
+  }
+
+  std::vector<std::string> lines = first.lines;
+  lines.resize(slot_count, "#");
+  lines[k - 1] = game ? game->name + "#" + game->record : "#";
+  const bool something_left = !std::all_of(lines.begin(), lines.end(), holds_nothing) ||
+                              (old.open() && rest_holds_something(old.fd, first.rest));
+  bool done = false;
+  if (something_left) {
+    std::string first_part;
+    for (const std::string& line : lines) {
+      // A line that ends in a CR of its own keeps it behind a CR LF: before a lone LF, the reader
+      // would take that CR for part of the line end.
+      first_part += line;
+      first_part += !line.empty() && line.back() == '\r' ? "\r\n" : "\n";
+    }
+    done = replace(*target, old, first.rest, first_part, lock.folder);
+  } else {
+    done = !old.open() || ::unlink(target->c_str()) == 0;
+    if (done && old.open() && lock.folder.open()) sync(lock.folder.fd);
+  }
+  if (done) {
+    slots_from_lines(lines, found);
+  }
+  slots = found;
+  return done;
 }
 
 }  // namespace vaurel

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ai/detective_ai.h"
-#include "ai/possible_locations.h"
+#include "model/possible_locations.h"
 
 namespace vaurel::reference {
 

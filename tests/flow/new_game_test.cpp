@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "ai/possible_locations.h"
+#include "model/possible_locations.h"
 
 namespace vaurel {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "../ui/ui_test_support.h"
 #include "ai/detective_ai.h"
-#include "ai/possible_locations.h"
 #include "flow_support.h"
+#include "model/possible_locations.h"
 #include "ui/board_view.h"
 
 namespace vaurel {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <sstream>
 
-#include "../support/driven_platform.h"
+#include "program_run.h"
 #include "saves/game_record.h"
 #include "ui/graphics2.h"
 #include "ui/latin1.h"
@@ -19,7 +19,9 @@ namespace vaurel {
 namespace {
 
 using testing::DrivenPlatform;
-using testing::WorkingFolder;
+using testing::Expected;
+using testing::ProgramRun;
+using testing::welcome_screen;
 
 constexpr int window_height = 603;
 constexpr unsigned char enter = 13;
@@ -50,20 +52,6 @@ std::vector<std::string> file_lines(const char* name) {
   return lines;
 }
 
-// What the window must show, drawn on a surface of its own.
-struct Expected {
-  HeadlessPlatform platform;
-  Surface s = make_surface(platform);
-  Expected() { open_window(s, 1000, window_height, 10, 10); }
-};
-
-std::vector<std::uint32_t> welcome_screen(std::string_view message) {
-  Expected e;
-  set_color(e.s, 0x0000FF);
-  draw_screen_text(e.s, 0, welcome_text(message));
-  return e.s.pixels;
-}
-
 std::vector<std::uint32_t> menu_screen(const Pictures& pictures, bool saves_exist, bool game_in_progress) {
   Expected e;
   draw_main_menu(e.s, pictures, saves_exist, game_in_progress);
@@ -80,29 +68,6 @@ bool same_area(const std::vector<std::uint32_t>& a, const std::vector<std::uint3
     }
   return true;
 }
-
-struct ProgramRun {
-  WorkingFolder folder;
-  DrivenPlatform platform;
-  Surface s = make_surface(platform);
-  const BoardGraph board = make_board();
-  GameState game;
-  SaveSlots slots;
-  Random random = make_random(99);
-  std::optional<int> exit_status;
-
-  void run(std::string_view started_as = "vaurelmuet") {
-    try {
-      exit_status = start_up(s, board, game, slots, random, started_as);
-    } catch (const ScenarioEnded&) {
-    }
-  }
-  void click(int x, int y) { platform.inner.press(x, y); }
-  // Entry n of the menu spans the rows 32 n - 12 to 32 n + 10 from the top of the window.
-  void click_menu_entry(int n) { click(500, window_height - (32 * n - 1)); }
-  void key(unsigned char k) { platform.inner.type(k); }
-  void type(std::string_view latin1) { platform.inner.type(latin1); }
-};
 
 TEST(StartUp, WelcomeAndFarewellTextsFrameOurCreditBlock) {
   constexpr std::string_view no_file = "Aucun fichier de sauvegarde détecté."_l1;

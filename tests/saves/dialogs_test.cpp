@@ -19,6 +19,8 @@
 namespace vaurel {
 namespace {
 
+namespace fs = std::filesystem;
+
 using Frame = std::vector<std::uint32_t>;
 
 // The headless platform, keeping every different frame shown and when it was shown.
@@ -200,9 +202,8 @@ TEST_F(DialogTest, EscapeOnTheChoiceReturnsToTheMenu) {
 }
 
 TEST_F(DialogTest, SDeletesWithoutQuestionUntilNothingIsLeft) {
-  slots[2] = SavedGame{"deux", good_record};
-  slots[7] = SavedGame{"sept", good_record};
-  ASSERT_TRUE(write_saved_games(slots, file));
+  ASSERT_TRUE(write_saved_games(slots, file, 2, SavedGame{"deux", good_record}));
+  ASSERT_TRUE(write_saved_games(slots, file, 7, SavedGame{"sept", good_record}));
   platform.inner.type("7S2s");
   platform.inner.type("123456789");  // no slot is left to choose
   platform.inner.type(escape);
@@ -235,7 +236,8 @@ TEST_F(DialogTest, FailedDeletionPutsTheGameBack) {
 }
 
 TEST_F(DialogTest, SaveIntoAnEmptySlotAsksOnlyTheName) {
-  slots[1] = SavedGame{"un", good_record};
+  testing::write_bytes(saves_file_path(file), "un#" + good_record + "\n#\n#\n#\n#\n#\n#\n#\n#\n");
+  read_saved_games(slots, file);
   platform.inner.type('3');
   platform.inner.type("Soir");
   platform.inner.type(enter);
@@ -289,6 +291,31 @@ TEST_F(DialogTest, FailedSaveShowsTheErrorAndPutsTheSlotBack) {
   EXPECT_EQ(seen, expected_screens);
   EXPECT_GE(shown_at(5) - shown_at(4), 2.5);
   EXPECT_TRUE(std::filesystem::is_directory(saves_file_path(file) / "inside"));
+}
+
+// Another copy of the game filled the chosen slot since this one read the file: nothing is
+// replaced, and the slot list shows that game before the player chooses again.
+TEST_F(DialogTest, SaveIntoASlotAnotherCopyFilledShowsItFirst) {
+  const fs::path path = saves_file_path(file);
+  testing::write_bytes(path, "un#" + good_record + "\n#\n#\n#\n#\n#\n#\n#\n#\n");
+  read_saved_games(slots, file);
+  testing::write_bytes(path, "un#" + good_record + "\n#\nautre#" + good_record + "\n#\n#\n#\n#\n#\n#\n");
+  platform.inner.type("3A");
+  platform.inner.type(enter);
+  platform.inner.type("3o");
+  platform.inner.type("B");
+  platform.inner.type(enter);
+  save_dialog(s, game, slots, file);
+  EXPECT_EQ(testing::read_bytes(path),
+            "un#" + good_record + "\n#\nB#" + encode_game_record(game) + "\n#\n#\n#\n#\n#\n#\n");
+  const auto seen =
+      screens({{"list", list_screen(save_intro, lines_with({{1, "un"}}))},
+               {"list with the other game", list_screen(save_intro, lines_with({{1, "un"}, {3, "autre"}}))},
+               {"error", screen(0xFF0000, std::string(file_error))},
+               {"question", screen(0x0000FF, std::string(overwrite))},
+               {"saved", screen(0x0000FF, std::string(saved))}});
+  EXPECT_EQ(seen, (std::vector<std::string>{"list", "?", "?", "error", "list with the other game", "question",
+                                            "?", "?", "saved"}));
 }
 
 TEST_F(DialogTest, NameEntryKeys) {

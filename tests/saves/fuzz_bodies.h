@@ -14,9 +14,9 @@ namespace vaurel::testing {
 // record decodes to the very same game.
 std::string check_game_record(std::string_view text);
 
-// The bytes as the saved-games file in `folder`: reading never fails towards the caller,
-// the slot lists can be drawn on `s` (an open headless window), every record can be tried,
-// and what is written back reads back.
+// The bytes as the saved-games file in `folder`: reading never fails towards the caller, the slot
+// lists can be drawn on `s` (an open headless window), every record can be tried, and a change of
+// one slot rewrites that line alone, keeps every other byte and shows the slots the file then gives.
 std::string check_saves_file(std::string_view bytes, const std::filesystem::path& folder, Surface& s);
 
 }  // namespace vaurel::testing

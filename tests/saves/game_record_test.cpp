@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
-#include "ai/possible_locations.h"
 #include "flow/new_game.h"
 #include "model/lists.h"
+#include "model/possible_locations.h"
 #include "model/random.h"
+#include "model/rules.h"
 #include "played_game.h"
 
 namespace vaurel {
@@ -114,6 +116,10 @@ TEST(GameRecord, RoundTripOfPlayedGames) {
     int looks = 0;
     testing::play_random_game(board, random, [&](const GameState& game) {
       GameState loaded;
+      if (game.moves_made == final_move) {  // the game is over: it cannot be saved
+        EXPECT_FALSE(decode_game_record(loaded, encode_game_record(game)));
+        return;
+      }
       ASSERT_TRUE(decode_game_record(loaded, encode_game_record(game))) << encode_game_record(game);
       ASSERT_EQ(loaded, as_loaded(game)) << encode_game_record(game);
       for (const DetectiveRecord& d : game.detectives) {
@@ -150,6 +156,17 @@ TEST(GameRecord, RecordOfANewGame) {
   GameState loaded;
   ASSERT_TRUE(decode_game_record(loaded, encode_game_record(game)));
   EXPECT_EQ(loaded, as_loaded(game));
+}
+
+// Every number at its widest and every station listed: the longest record there can be.
+TEST(GameRecord, LongestRecord) {
+  constexpr int widest = std::numeric_limits<int>::min();
+  GameState game;
+  game.fugitive = {widest, widest, widest, widest, widest, widest};
+  for (DetectiveRecord& d : game.detectives) d = {0, widest, widest, widest, widest, widest};
+  game.possible_locations.assign(station_count, Location{widest, std::numeric_limits<std::int64_t>::min()});
+  game.moves_made = widest;
+  EXPECT_EQ(encode_game_record(game).size(), longest_game_record);
 }
 
 TEST(GameRecord, EmptyPossibleLocations) {
@@ -198,7 +215,7 @@ TEST(GameRecord, AcceptsTheBoundsOfPlayableValues) {
       {2, "0-0-0-0-0"},
       {9, "198.1000000000"},
       {9, "0.1"},
-      {10, "24"},
+      {10, "23"},
       {10, "0"},
       {10, "-0"},
       {1, "064-03-2-2-3-2"},
@@ -242,7 +259,9 @@ TEST(GameRecord, RefusesMalformedAndUnplayableRecordsLeavingTheGameUntouched) {
       {"weight 0", example_with(9, "63.0")},
       {"weight above a billion", example_with(9, "63.1000000001")},
       {"negative moves", example_with(10, "-1")},
+      {"24 moves: a finished game", example_with(10, "24")},
       {"25 moves", example_with(10, "25")},
+      {"no detective in play", example_with({{2, "12-4-7-8-0"}, {3, "140-3-8-9-0"}, {4, "33-4-6-10-0"}})},
       {"six black tickets", example_with(1, "64-3-2-2-6-2")},
       {"three double moves", example_with(1, "64-3-2-2-3-3")},
       {"100 limited métro tickets", example_with(1, "64-100-2-2-3-2")},

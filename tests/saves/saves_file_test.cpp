@@ -1,16 +1,26 @@
 #include "saves/saves_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "as_player.h"
 #include "temp_folder.h"
 #include "ui/latin1.h"
 
 namespace vaurel {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::read_bytes;
 using testing::TempFolder;
 using testing::write_bytes;
@@ -23,20 +33,66 @@ constexpr std::string_view no_file_message = "Aucun fichier de sauvegarde détec
 const std::string evening_record =
     "64-3-2-2-3-2/12-4-7-8-1/140-3-8-9-1/33-4-6-10-2/90-4-8-10-0/170-4-8-10-0/1/1/63.1-64.2-79.1/4/0";
 
+std::string hashes(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "#\n";
+  return text;
+}
+
 struct SavesFileTest : ::testing::Test {
   TempFolder folder;
   SavesFile file{folder.path};
   SaveSlots slots;
-  std::filesystem::path path() const { return saves_file_path(file); }
+  fs::path path() const { return saves_file_path(file); }
   std::string read(std::string_view bytes) {
     write_bytes(path(), bytes);
     return read_saved_games(slots, file);
+  }
+  bool save(int slot, const std::string& name, const std::string& record) {
+    return write_saved_games(slots, file, slot, SavedGame{name, record});
+  }
+  bool remove(int slot) { return write_saved_games(slots, file, slot, std::nullopt); }
+  // The slots a fresh start would show.
+  SaveSlots slots_read_again() const {
+    SaveSlots again;
+    read_saved_games(again, file);
+    return again;
+  }
+  // Runs `part` as an ordinary player with the saves file and the folder his, the folder read-only.
+  std::optional<std::string> in_read_only_folder(const std::function<std::string()>& part,
+                                                 std::string& why_not) {
+    const auto player = testing::ordinary_player();
+    if (!player) {
+      why_not = "no user \"nobody\"";
+      return std::nullopt;
+    }
+    testing::hand_over(path(), *player);
+    testing::hand_over(folder.path, *player);
+    ::chmod(folder.path.c_str(), 0555);
+    std::optional<std::string> results = testing::run_as_player(*player, part, why_not);
+    ::chmod(folder.path.c_str(), 0755);
+    return results;
+  }
+  // Files in the folder other than those named.
+  std::vector<std::string> other_files(const std::vector<std::string>& known) const {
+    std::vector<std::string> others;
+    for (const auto& entry : fs::directory_iterator(folder.path)) {
+      const std::string name = entry.path().filename().string();
+      if (std::find(known.begin(), known.end(), name) == known.end()) others.push_back(name);
+    }
+    return others;
   }
 };
 
 TEST_F(SavesFileTest, NoFileLeavesEverySlotEmpty) {
   EXPECT_EQ(read_saved_games(slots, file), no_file_message);
   for (const auto& slot : slots) EXPECT_FALSE(slot);
+  // Nor does a link to nothing: the next save makes the file it names.
+  fs::create_symlink("elsewhere.sauv", path());
+  EXPECT_EQ(read_saved_games(slots, file), no_file_message);
+  ASSERT_TRUE(save(3, "trois", "3"));
+  EXPECT_TRUE(fs::is_symlink(path()));
+  EXPECT_EQ(read_bytes(folder.path / "elsewhere.sauv"), hashes(2) + "trois#3\n" + hashes(6));
 }
 
 // The file of two games, with the line ends of a file written in CR LF text mode.
@@ -60,7 +116,8 @@ struct ReadCase {
 };
 
 TEST_F(SavesFileTest, ReadingCases) {
-  const std::string seven = "#\n#\n#\n#\n#\n#\n#\n";
+  const std::string seven = hashes(7);
+  const std::string longest_line(longest_read_line - 2, 'n');
   const std::vector<ReadCase> cases = {
       {"empty name", "#rec\n" + seven + "#\n", true, {{1, {"", "rec"}}}},
       {"two #: the record is between them", "a#rec#rest\n" + seven + "#\n", true, {{1, {"a", "rec"}}}},
@@ -72,6 +129,14 @@ TEST_F(SavesFileTest, ReadingCases) {
       {"empty line", "a#b\n\n" + seven, false, {{1, {"a", "b"}}}},
       {"eight lines", seven + "a#b\n", false, {{8, {"a", "b"}}}},
       {"empty file", "", false, {}},
+      {"the longest line read, and its CR",
+       "#\n" + longest_line + "#r\r\n" + seven,
+       true,
+       {{2, {longest_line, "r"}}}},
+      {"a line one byte longer: the file cannot be read",
+       "a#b\n" + longest_line + "#rx\r\n" + seven,
+       false,
+       {}},
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -82,108 +147,400 @@ TEST_F(SavesFileTest, ReadingCases) {
   }
 }
 
+// The longest line the game writes is read back whole.
+TEST_F(SavesFileTest, LongestLineOfTheGameIsReadBack) {
+  const std::string name(longest_game_name, 'x');
+  const std::string record(longest_game_record, '1');
+  ASSERT_TRUE(save(9, name, record));
+  EXPECT_EQ(read_saved_games(slots, file), ok_message);
+  EXPECT_EQ(*slots[9], (SavedGame{name, record}));
+}
+
 TEST_F(SavesFileTest, AccentedNameSurvivesWriteAndReadByteForByte) {
   constexpr std::string_view accented = " été àäïöùüçêî ÿ"_l1;
   const std::string name(accented);
-  slots[4] = SavedGame{name, evening_record};
-  ASSERT_TRUE(write_saved_games(slots, file));
-  EXPECT_EQ(read_bytes(path()), "#\n#\n#\n" + name + "#" + evening_record + "\n#\n#\n#\n#\n#\n");
-  SaveSlots read_back;
-  SavesFile again{folder.path};
-  EXPECT_EQ(read_saved_games(read_back, again), ok_message);
-  EXPECT_EQ(read_back, slots);
+  ASSERT_TRUE(save(4, name, evening_record));
+  EXPECT_EQ(read_bytes(path()), hashes(3) + name + "#" + evening_record + "\n" + hashes(5));
+  SaveSlots expected;
+  expected[4] = SavedGame{name, evening_record};
+  EXPECT_EQ(slots, expected);
+  EXPECT_EQ(read_saved_games(slots, file), ok_message);
+  EXPECT_EQ(slots, expected);
 }
 
-TEST_F(SavesFileTest, EmptyTableRemovesTheFile) {
-  slots[1] = SavedGame{"a", "b"};
-  ASSERT_TRUE(write_saved_games(slots, file));
-  ASSERT_TRUE(std::filesystem::exists(path()));
-  slots[1].reset();
-  EXPECT_TRUE(write_saved_games(slots, file));
-  EXPECT_FALSE(std::filesystem::exists(path()));
-  EXPECT_TRUE(write_saved_games(slots, file));  // nothing to remove is no failure
+TEST_F(SavesFileTest, DeletingTheLastGameRemovesTheFile) {
+  ASSERT_TRUE(save(1, "a", "b"));
+  ASSERT_TRUE(fs::exists(path()));
+  EXPECT_TRUE(remove(1));
+  EXPECT_FALSE(fs::exists(path()));
+  EXPECT_EQ(slots, SaveSlots{});
   EXPECT_EQ(read_saved_games(slots, file), no_file_message);
 }
 
-// Root ignores permissions, so failures come from a directory standing where a file must go.
-TEST_F(SavesFileTest, FailedWriteLeavesTheOldFileWhole) {
-  const std::string old_file = "#\nold#1/2\n#\n#\n#\n#\n#\n#\n#\n";
-  ASSERT_EQ(read(old_file), ok_message);
-  slots[3] = SavedGame{"new", "3/4"};
+// One slot's line changes; every other line is kept as it is found in the file when the change
+// is made, and what follows the ninth line byte for byte.
+struct WriteCase {
+  const char* what;
+  std::optional<std::string> before;  // nothing: no file
+  int slot;
+  std::optional<SavedGame> game;     // nothing: the slot is emptied
+  std::optional<std::string> after;  // nothing: the file is removed
+};
 
-  std::filesystem::create_directory(path().string() + ".tmp");
-  EXPECT_FALSE(write_saved_games(slots, file));
-  EXPECT_EQ(read_bytes(path()), old_file);
-  std::filesystem::remove(path().string() + ".tmp");
-
-  // The file is replaced by a directory after it was read: the rename fails, the temporary goes.
-  std::filesystem::remove(path());
-  std::filesystem::create_directories(path() / "inside");
-  EXPECT_FALSE(write_saved_games(slots, file));
-  EXPECT_TRUE(std::filesystem::is_directory(path() / "inside"));
-  EXPECT_FALSE(std::filesystem::exists(path().string() + ".tmp"));
-  slots = SaveSlots{};
-  EXPECT_FALSE(write_saved_games(slots, file));  // nor can it be removed
-}
-
-TEST_F(SavesFileTest, UnreadableFileIsNeverReplacedNorRemoved) {
-  std::filesystem::create_directories(path() / "inside");
-  EXPECT_EQ(read_saved_games(slots, file), failed_message);
-  EXPECT_TRUE(file.unreadable);
-  slots[1] = SavedGame{"a", "b"};
-  EXPECT_FALSE(write_saved_games(slots, file));
-  slots[1].reset();
-  EXPECT_FALSE(write_saved_games(slots, file));
-  EXPECT_TRUE(std::filesystem::is_directory(path() / "inside"));
-}
-
-TEST_F(SavesFileTest, UnreadLinesSurviveASaveIntoAnotherSlot) {
+TEST_F(SavesFileTest, ChangesOneLineAndKeepsEveryOtherByte) {
   const std::string damaged = "a#1\r\n#\r\nb#2\r\nbroken\r\nc#3\r\n#\r\nd#4\r\n#\r\ne#5\r\n";
-  ASSERT_EQ(read(damaged), failed_message);
-  SaveSlots expected;
-  expected[1] = SavedGame{"a", "1"};
-  expected[3] = SavedGame{"b", "2"};
-  EXPECT_EQ(slots, expected);
-
-  slots[6] = SavedGame{"new", "6"};
-  ASSERT_TRUE(write_saved_games(slots, file));
-  EXPECT_EQ(read_bytes(path()), "a#1\n#\nb#2\nbroken\nc#3\nnew#6\nd#4\n#\ne#5\n");
-
-  // Filling the slot of the failing line replaces it; the lines after it are still kept.
-  slots[4] = SavedGame{"fixed", "4"};
-  ASSERT_TRUE(write_saved_games(slots, file));
-  EXPECT_EQ(read_saved_games(slots, file), ok_message);
-  EXPECT_EQ(*slots[4], (SavedGame{"fixed", "4"}));
-  EXPECT_EQ(*slots[9], (SavedGame{"e", "5"}));
-}
-
-TEST_F(SavesFileTest, KeptLinesKeepTheFileWhenEveryGameIsDeleted) {
-  ASSERT_EQ(read("only#1\nbroken\nlater#2\n"), failed_message);
-  slots[1].reset();
-  ASSERT_TRUE(write_saved_games(slots, file));
-  EXPECT_EQ(read_bytes(path()), "#\nbroken\nlater#2\n#\n#\n#\n#\n#\n#\n");
+  const SavedGame game{"new", "7"};
+  const std::vector<WriteCase> cases = {
+      {"CR LF lines become LF lines; what follows the ninth is kept as it is",
+       "a#1\r\n" + std::string("#\r\n#\r\n#\r\n#\r\n#\r\n#\r\n#\r\n#\r\n") + "ten\r\neleven", 2, game,
+       "a#1\nnew#7\n" + hashes(7) + "ten\r\neleven"},
+      {"a second # and a tenth line", "a#1#more\n" + hashes(8) + "tenth\n#\n", 3, game,
+       "a#1#more\n#\nnew#7\n" + hashes(6) + "tenth\n#\n"},
+      {"CR-only line ends: five games on one line", std::string("a#1\rb#2\rc#3\rd#4\re#5\r"), 2, game,
+       "a#1\rb#2\rc#3\rd#4\re#5\r\r\nnew#7\n" + hashes(7)},
+      {"a short file gets its nine lines", std::string("a#1\n\n"), 5, game,
+       "a#1\n\n#\n#\nnew#7\n" + hashes(4)},
+      {"a last line without a line end", "a#1\n" + hashes(7) + "i#9", 2, game,
+       "a#1\nnew#7\n" + hashes(6) + "i#9\n"},
+      {"no file: made afresh", std::nullopt, 9, game, hashes(8) + "new#7\n"},
+      {"unread lines after a damaged one", damaged, 6, game,
+       "a#1\n#\nb#2\nbroken\nc#3\nnew#7\nd#4\n#\ne#5\n"},
+      {"filling the damaged line's slot", damaged, 4, game, "a#1\n#\nb#2\nnew#7\nc#3\n#\nd#4\n#\ne#5\n"},
+      {"emptying a slot", "a#1\n#\nb#2\n" + hashes(6), 1, std::nullopt, "#\n#\nb#2\n" + hashes(6)},
+      {"the last game goes, lines after a damaged one stay", std::string("only#1\nbroken\nlater#2\n"), 1,
+       std::nullopt, "#\nbroken\nlater#2\n" + hashes(6)},
+      {"the last game goes with the file, empty lines after the ninth included",
+       "a#1\n\n" + hashes(7) + "\n#\r\n#\n", 1, std::nullopt, std::nullopt},
+      {"a line ending in a CR of its own keeps it", "#\r\r\n" + hashes(7) + "i#9\r", 2, game,
+       "#\r\r\nnew#7\n" + hashes(6) + "i#9\r\r\n"},
+      {"a line after the ninth keeps the file", "a#1\n" + hashes(8) + "kept", 1, std::nullopt,
+       hashes(9) + "kept"},
+  };
+  for (const WriteCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ignored;
+    fs::remove(path(), ignored);
+    if (c.before) {
+      read(*c.before);
+    } else {
+      read_saved_games(slots, file);
+    }
+    ASSERT_TRUE(write_saved_games(slots, file, c.slot, c.game));
+    EXPECT_EQ(fs::exists(path()), c.after.has_value());
+    if (c.after) {
+      EXPECT_EQ(read_bytes(path()), *c.after);
+    }
+    EXPECT_EQ(slots, slots_read_again()) << "the slots show the file as it now is";
+    EXPECT_EQ(other_files({"vaurel.sauv"}), std::vector<std::string>{});
+  }
 }
 
 TEST_F(SavesFileTest, DeletingTheLastGameRemovesTheFileWhenOnlyEmptySlotsFollowADamagedLine) {
-  ASSERT_EQ(read("broken\n#\n#\n#\n#\n#\n#\n#\n#\n"), failed_message);
-  slots[1] = SavedGame{"new", "1"};
-  ASSERT_TRUE(write_saved_games(slots, file));
-  slots[1].reset();
-  ASSERT_TRUE(write_saved_games(slots, file));
-  EXPECT_FALSE(std::filesystem::exists(path()));
+  ASSERT_EQ(read("broken\n" + hashes(8)), failed_message);
+  ASSERT_TRUE(save(1, "new", "1"));
+  ASSERT_TRUE(remove(1));
+  EXPECT_FALSE(fs::exists(path()));
 }
 
-// A failed write must not forget a kept line whose slot the dialog then puts back empty.
-TEST_F(SavesFileTest, FailedSaveKeepsTheUnreadLine) {
-  ASSERT_EQ(read("broken\nlater#2\n"), failed_message);
-  slots[2] = SavedGame{"new", "9"};
-  std::filesystem::create_directory(path().string() + ".tmp");
-  ASSERT_FALSE(write_saved_games(slots, file));
-  std::filesystem::remove(path().string() + ".tmp");
-  slots[2].reset();
-  slots[5] = SavedGame{"other", "5"};
-  ASSERT_TRUE(write_saved_games(slots, file));
-  EXPECT_EQ(read_bytes(path()), "broken\nlater#2\n#\n#\nother#5\n#\n#\n#\n#\n");
+// Two copies of the game share the file: each change is made on the file as the other left it.
+TEST_F(SavesFileTest, TwoCopiesKeepEachOthersGames) {
+  read("one#1\n" + hashes(8));
+  SaveSlots other;
+  read_saved_games(other, file);
+  ASSERT_TRUE(save(6, "six", "6"));
+  ASSERT_TRUE(write_saved_games(other, file, 7, SavedGame{"seven", "7"}));
+  EXPECT_EQ(read_bytes(path()), "one#1\n" + hashes(4) + "six#6\nseven#7\n#\n#\n");
+  EXPECT_EQ(other, slots_read_again());
+  ASSERT_TRUE(remove(1));  // this copy has not seen "seven" yet
+  EXPECT_EQ(read_bytes(path()), hashes(5) + "six#6\nseven#7\n#\n#\n");
+  EXPECT_EQ(slots, slots_read_again());
+}
+
+// A game the player has not seen is never replaced nor deleted: the slot list shows it first.
+TEST_F(SavesFileTest, AnotherCopysGameInTheChosenSlotIsKept) {
+  read("one#1\n" + hashes(8));
+  SaveSlots other = slots;
+  ASSERT_TRUE(save(3, "mine", "3"));
+  const std::string now = read_bytes(path());
+  EXPECT_FALSE(write_saved_games(other, file, 3, SavedGame{"theirs", "3"}));
+  EXPECT_EQ(read_bytes(path()), now);
+  EXPECT_EQ(other, slots_read_again()) << "the other copy's list now shows the game";
+  ASSERT_TRUE(save(1, "replaced", "1"));
+  other[1] = SavedGame{"one", "1"};  // as that copy last saw it
+  EXPECT_FALSE(write_saved_games(other, file, 1, std::nullopt));
+  EXPECT_EQ(read_bytes(path()), "replaced#1\n#\nmine#3\n" + hashes(6));
+  // A game already deleted by the other copy is gone: nothing left to do.
+  ASSERT_TRUE(remove(3));
+  other[3] = SavedGame{"mine", "3"};
+  EXPECT_TRUE(write_saved_games(other, file, 3, std::nullopt));
+  EXPECT_EQ(read_bytes(path()), "replaced#1\n" + hashes(8));
+}
+
+TEST_F(SavesFileTest, FileReplacedOrRemovedMeanwhile) {
+  read("one#1\n" + hashes(8));
+  write_bytes(path(), "#\ncopied#2\n#\nback#4\n" + hashes(5) + "notes\n");
+  ASSERT_TRUE(save(5, "five", "5"));
+  EXPECT_EQ(read_bytes(path()), "#\ncopied#2\n#\nback#4\nfive#5\n" + hashes(4) + "notes\n");
+  fs::remove(path());
+  ASSERT_TRUE(save(8, "eight", "8"));
+  EXPECT_EQ(read_bytes(path()), hashes(7) + "eight#8\n#\n");
+  SaveSlots expected;
+  expected[8] = SavedGame{"eight", "8"};
+  EXPECT_EQ(slots, expected);
+}
+
+// What the file's bytes are not needed for is streamed through, never held.
+TEST_F(SavesFileTest, TwentyMegabytesOfLineEnds) {
+  const std::size_t size = 20'000'000;
+  write_bytes(path(), std::string(size, '\n'));
+  EXPECT_EQ(read_saved_games(slots, file), failed_message);
+  EXPECT_EQ(fs::file_size(path()), size);
+  ASSERT_TRUE(save(1, "un", "1"));
+  EXPECT_EQ(fs::file_size(path()), size + 4);
+  const std::string bytes = read_bytes(path());
+  EXPECT_EQ(bytes.substr(0, 5), "un#1\n");
+  EXPECT_EQ(bytes.find_first_not_of('\n', 5), std::string::npos);
+  ASSERT_TRUE(remove(1));
+  EXPECT_FALSE(fs::exists(path())) << "nothing but empty lines was left";
+}
+
+struct FileIdentity {
+  fs::file_type type;
+  std::uintmax_t size;
+  std::int64_t modified;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+FileIdentity identity(const fs::path& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return {fs::file_type::not_found, 0, 0};
+  return {fs::status(path).type(), static_cast<std::uintmax_t>(status.st_size),
+          static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+}
+
+// Files the game cannot read, whatever their size or kind: the reading fails at once, without
+// waiting and with little memory, and nothing replaces or removes them.
+TEST_F(SavesFileTest, FilesThatCannotBeReadAreLeftAlone) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+  };
+  const auto sized = [](std::size_t size, char byte) {
+    return [=](const fs::path& p) { write_bytes(p, std::string(size, byte)); };
+  };
+  const std::vector<Case> cases = {
+      {"a 300 MB sparse file",
+       [](const fs::path& p) {
+         write_bytes(p, "");
+         fs::resize_file(p, 300'000'000);
+       }},
+      {"a 10 MB line", sized(10'000'000, 'x')},
+      {"1 MB of NUL bytes", sized(1'000'000, '\0')},
+      {"a directory", [](const fs::path& p) { fs::create_directories(p / "inside"); }},
+      {"a pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+      {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+      {"a link to a directory",
+       [](const fs::path& p) {
+         fs::create_directory(p.parent_path() / "folder");
+         fs::create_symlink("folder", p);
+       }},
+      {"a link to itself", [](const fs::path& p) { fs::create_symlink(p.filename(), p); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(path());
+    c.make(path());
+    const FileIdentity before = identity(path());
+    const fs::file_type kind = fs::symlink_status(path()).type();
+    slots[2] = SavedGame{"shown", "2"};
+    EXPECT_EQ(read_saved_games(slots, file), failed_message);
+    EXPECT_EQ(slots, SaveSlots{});
+    EXPECT_FALSE(save(1, "un", "1"));
+    slots[3] = SavedGame{"shown", "3"};
+    const SaveSlots shown = slots;
+    EXPECT_FALSE(remove(3));
+    EXPECT_EQ(slots, shown) << "nothing was read to show";
+    EXPECT_EQ(identity(path()), before);
+    EXPECT_EQ(fs::symlink_status(path()).type(), kind);
+    EXPECT_EQ(other_files({"vaurel.sauv", "folder"}), std::vector<std::string>{});
+  }
+}
+
+// Root writes anywhere: the file is made a directory after it was read.
+TEST_F(SavesFileTest, FailedWriteLeavesWhatStandsThere) {
+  read("#\nold#1/2\n" + hashes(7));
+  fs::remove(path());
+  fs::create_directories(path() / "inside");
+  const SaveSlots shown = slots;
+  EXPECT_FALSE(save(3, "new", "3/4"));
+  EXPECT_FALSE(remove(2));
+  EXPECT_EQ(slots, shown);
+  EXPECT_TRUE(fs::is_directory(path() / "inside"));
+  EXPECT_EQ(other_files({"vaurel.sauv"}), std::vector<std::string>{});
+}
+
+// A file of another owner keeps its owner, group and mode. Only root can make such a file.
+TEST_F(SavesFileTest, AFileKeepsItsOwner) {
+  if (!testing::running_as_root()) GTEST_SKIP() << "needs root to give the file to another user";
+  const auto player = testing::ordinary_player();
+  ASSERT_TRUE(player);
+  read("one#1\n" + hashes(8));
+  testing::hand_over(path(), *player);
+  fs::permissions(path(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_TRUE(save(2, "deux", "2"));
+  struct stat status {};
+  ASSERT_EQ(::stat(path().c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, player->uid);
+  EXPECT_EQ(status.st_gid, player->gid);
+  EXPECT_EQ(status.st_mode & 07777, 0640U);
+  EXPECT_EQ(read_bytes(path()), "one#1\ndeux#2\n" + hashes(7));
+}
+
+// The player's protections, as an ordinary player (root ignores them).
+TEST_F(SavesFileTest, PlayersProtectionsAreRespected) {
+  const auto player = testing::ordinary_player();
+  ASSERT_TRUE(player);
+  const std::string two_games = "one#1\n#\nthree#3\n" + hashes(6) + "tenth\n";
+  struct Case {
+    const char* what;
+    // Makes the files in the folder (the saves file holds two_games) as the test's own user.
+    std::function<void(const fs::path& folder)> prepare;
+    bool save_succeeds;
+    std::string after_save;  // the saves file's bytes, followed if it is a link
+    bool delete_succeeds;
+    std::string after_delete;
+    std::function<void(const fs::path& folder)> check;
+  };
+  const std::string saved = "one#1\nun nom de trente lettres et plus#2\nthree#3\n" + hashes(6) + "tenth\n";
+  const std::string deleted = "#\nun nom de trente lettres et plus#2\nthree#3\n" + hashes(6) + "tenth\n";
+  const auto mode_of = [](const fs::path& p) {
+    struct stat status {};
+    ::stat(p.c_str(), &status);
+    return status.st_mode & 07777;
+  };
+  const std::vector<Case> cases = {
+      {"a read-only file", [](const fs::path& f) { ::chmod((f / "vaurel.sauv").c_str(), 0444); }, false,
+       two_games, false, two_games, [&](const fs::path& f) { EXPECT_EQ(mode_of(f / "vaurel.sauv"), 0444U); }},
+      {"a file of mode 600", [](const fs::path& f) { ::chmod((f / "vaurel.sauv").c_str(), 0600); }, true,
+       saved, true, deleted, [&](const fs::path& f) { EXPECT_EQ(mode_of(f / "vaurel.sauv"), 0600U); }},
+      {"a link to a file elsewhere",
+       [&](const fs::path& f) {
+         fs::create_directory(f / "synced");
+         fs::rename(f / "vaurel.sauv", f / "synced" / "games");
+         fs::create_symlink("synced/games", f / "vaurel.sauv");
+         testing::hand_over(f / "synced", *player);
+         testing::hand_over(f / "synced" / "games", *player);
+       },
+       true, saved, true, deleted,
+       [](const fs::path& f) {
+         EXPECT_EQ(fs::read_symlink(f / "vaurel.sauv"), "synced/games");
+         EXPECT_EQ(std::distance(fs::directory_iterator(f / "synced"), fs::directory_iterator()), 1);
+       }},
+      {"a planted temporary link",
+       [](const fs::path& f) {
+         write_bytes(f / "precious", "precious");
+         fs::create_symlink("precious", f / "vaurel.sauv.tmp");
+       },
+       true, saved, true, deleted,
+       [](const fs::path& f) {
+         EXPECT_EQ(read_bytes(f / "precious"), "precious");
+         EXPECT_TRUE(fs::is_symlink(f / "vaurel.sauv.tmp"));
+       }},
+      {"a read-only folder with a writable file: written where it stands",
+       [](const fs::path& f) { ::chmod(f.c_str(), 0555); }, true, saved, true, deleted,
+       [&](const fs::path& f) { EXPECT_EQ(mode_of(f / "vaurel.sauv"), 0644U); }},
+  };
+  std::vector<std::string> ran;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder place;
+    const fs::path f = place.path;
+    write_bytes(f / "vaurel.sauv", two_games);
+    ::chmod((f / "vaurel.sauv").c_str(), 0644);
+    testing::hand_over(f / "vaurel.sauv", *player);
+    c.prepare(f);
+    for (const auto& entry : fs::directory_iterator(f)) testing::hand_over(entry.path(), *player);
+    testing::hand_over(f, *player);
+    std::string why_not;
+    const std::optional<std::string> results = testing::run_as_player(
+        *player,
+        [&] {
+          SavesFile player_file{f};
+          SaveSlots player_slots;
+          std::string out = read_saved_games(player_slots, player_file) == ok_message ? "read " : "unread ";
+          const bool save_ok = write_saved_games(player_slots, player_file, 2,
+                                                 SavedGame{"un nom de trente lettres et plus", "2"});
+          out += save_ok ? "saved " : "not saved ";
+          out +=
+              read_bytes(f / "vaurel.sauv") == (save_ok ? saved : two_games) ? "as expected " : "otherwise ";
+          out += write_saved_games(player_slots, player_file, 1, std::nullopt) ? "deleted" : "not deleted";
+          return out;
+        },
+        why_not);
+    ::chmod(f.c_str(), 0755);
+    if (!results) GTEST_SKIP() << "cannot run as an ordinary player: " << why_not;
+    ran.push_back(c.what);
+    EXPECT_EQ(*results, std::string("read ") + (c.save_succeeds ? "saved " : "not saved ") + "as expected " +
+                            (c.delete_succeeds ? "deleted" : "not deleted"));
+    EXPECT_EQ(read_bytes(f / "vaurel.sauv"), c.delete_succeeds ? c.after_delete : c.after_save);
+    c.check(f);
+    std::vector<std::string> others;
+    for (const auto& entry : fs::directory_iterator(f)) others.push_back(entry.path().filename().string());
+    std::sort(others.begin(), others.end());
+    for (const std::string& name : others) {
+      EXPECT_TRUE(name == "vaurel.sauv" || name == "synced" || name == "precious" ||
+                  name == "vaurel.sauv.tmp")
+          << "left behind: " << name;
+    }
+  }
+  std::printf("ran as %s: %zu cases\n", testing::running_as_root() ? "nobody" : "the test's user",
+              ran.size());
+}
+
+// In a read-only folder the file is written where it stands: its bytes after the ninth line move
+// when the first nine lines grow or shrink.
+TEST_F(SavesFileTest, WrittenWhereItStandsTheRestMoves) {
+  std::string rest;
+  for (int i = 0; i < 30'000; ++i) rest += "line " + std::to_string(i) + "\n";  // several chunks
+  write_bytes(path(), "one#1\n" + hashes(8) + rest);
+  const std::string longer =
+      "one#1\n" + std::string(30, 'x') + "#" + evening_record + "\n" + hashes(7) + rest;
+  std::string why_not;
+  const std::optional<std::string> results = in_read_only_folder(
+      [&] {
+        SaveSlots player_slots;
+        read_saved_games(player_slots, file);
+        std::string out;
+        out += write_saved_games(player_slots, file, 2, SavedGame{std::string(30, 'x'), evening_record})
+                   ? "1"
+                   : "0";
+        out += read_bytes(path()) == longer ? "1" : "0";
+        out += write_saved_games(player_slots, file, 1, std::nullopt) ? "1" : "0";
+        out += write_saved_games(player_slots, file, 2, std::nullopt) ? "1" : "0";
+        return out;
+      },
+      why_not);
+  if (!results) GTEST_SKIP() << "cannot run as an ordinary player: " << why_not;
+  EXPECT_EQ(*results, "1111");
+  EXPECT_EQ(read_bytes(path()), hashes(9) + rest);
+}
+
+// In a read-only folder the last game cannot go with its file: the deletion fails, truthfully.
+TEST_F(SavesFileTest, ReadOnlyFolderKeepsTheLastGame) {
+  const std::string one_game = "one#1\n" + hashes(8);
+  write_bytes(path(), one_game);
+  std::string why_not;
+  const std::optional<std::string> results = in_read_only_folder(
+      [&] {
+        SaveSlots player_slots;
+        read_saved_games(player_slots, file);
+        const bool deleted = write_saved_games(player_slots, file, 1, std::nullopt);
+        return std::string(deleted ? "deleted" : "kept") + (player_slots[1] ? " shown" : " not shown");
+      },
+      why_not);
+  if (!results) GTEST_SKIP() << "cannot run as an ordinary player: " << why_not;
+  EXPECT_EQ(*results, "kept shown");
+  EXPECT_EQ(read_bytes(path()), one_game);
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 // platform while it waits for the click on the map.
 #include <vector>
 
+#include "flow/configure_game.h"
 #include "flow/fugitive_turn.h"
 #include "flow/table.h"
 #include "model/random.h"
-#include "saves/configure_game.h"
 #include "shots.h"
 #include "ui/board_view.h"
 #include "ui/control_panel.h"

@@ -12,13 +12,13 @@
 
 #include "ai/decision_report.h"
 #include "flow/computer_table.h"
+#include "flow/game_configuration.h"
 #include "flow/new_game.h"
 #include "flow/rounds.h"
 #include "model/board.h"
 #include "model/game_state.h"
 #include "model/random.h"
 #include "model/rules.h"
-#include "saves/game_configuration.h"
 #include "saves/game_record.h"
 #include "ui/pictures.h"
 

@@ -1,4 +1,4 @@
-#include "saves/configure_game.h"
+#include "flow/configure_game.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "saves/configure_game.h"
+#include "flow/configure_game.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "../flow/flow_support.h"
 #include "flow/new_game.h"
+#include "flow_support.h"
 #include "ui/headless_platform.h"
 #include "ui/latin1.h"
 #include "ui/textes.h"

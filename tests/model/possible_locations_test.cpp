@@ -1,4 +1,4 @@
-#include "ai/possible_locations.h"
+#include "model/possible_locations.h"
 
 #include <gtest/gtest.h>
 
