@@ -145,7 +145,9 @@ bool load_dialog(Surface& s, GameState& game, SaveSlots& slots, SavesFile& file)
     }
     const SavedGame deleted = *slots[k];
     slots[k].reset();
-    if (!attempt([&] { return write_saved_games(slots, file); })) {
+    const bool removed = attempt([&] { return write_saved_games(slots, file); });
+    s.platform->files_changed();
+    if (!removed) {
       show_error(s, file_error);
       slots[k] = deleted;
     }
@@ -172,6 +174,7 @@ void save_dialog(Surface& s, const GameState& game, SaveSlots& slots, SavesFile&
       slots[k] = SavedGame{std::move(name), encode_game_record(game)};
       return write_saved_games(slots, file);
     });
+    s.platform->files_changed();
     if (saved) {
       show_screen_text(s, blue, saved_message);
       wait_seconds(s, pause_seconds);
