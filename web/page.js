@@ -107,10 +107,18 @@ function importSaves(file) {
   });
 }
 
-element('commencer').addEventListener('click', start);
-element('exporter').addEventListener('click', exportSaves);
+// A button or field used leaves the keys to the game again.
+element('commencer').addEventListener('click', function() {
+  element('commencer').blur();
+  start();
+});
+element('exporter').addEventListener('click', function() {
+  element('exporter').blur();
+  exportSaves();
+});
 element('importer').addEventListener('change', function(e) {
   var input = e.target;
+  input.blur();
   if (!input.files || input.files.length == 0) return;
   importSaves(input.files[0]).then(function() {
     input.value = '';

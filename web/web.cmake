@@ -54,3 +54,6 @@ add_executable(plan_bench ${CMAKE_SOURCE_DIR}/bench/web/plan_bench.cpp)
 target_link_libraries(plan_bench PRIVATE vaurel_core)
 target_link_options(plan_bench PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1)
 set_target_properties(plan_bench PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+add_custom_command(
+  TARGET plan_bench POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/bench/web/plan_bench.html ${CMAKE_BINARY_DIR}/bench/)

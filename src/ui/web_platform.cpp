@@ -79,7 +79,8 @@ EM_JS(void, page_open, (int width, int height), {
       'contextmenu', function(e) { e.preventDefault(); });
 
   // Keys that type a Latin-1 character, and Enter, Escape and Backspace, go to the game; every
-  // other key (shortcuts, function keys, Tab) stays with the browser.
+  // other key (shortcuts, function keys, Tab) stays with the browser, and so do the keys of the
+  // page's own fields and Enter and space on a button reached with Tab.
   var code_of = function(e) {
     if (e.ctrlKey || e.metaKey || e.altKey) return -1;
     if (e.key == 'Enter') return 13;
@@ -94,9 +95,11 @@ EM_JS(void, page_open, (int width, int height), {
       'keydown', function(e) {
         if (!v.running) return;
         var t = e.target;
-        if (t && t != typing && (t.tagName == 'BUTTON' || t.tagName == 'INPUT' || t.tagName == 'A')) return;
+        if (t && t != typing && (t.tagName == 'INPUT' || t.tagName == 'TEXTAREA' || t.tagName == 'SELECT'))
+          return;
         var code = code_of(e);
         if (code < 0) return;
+        if (t && (t.tagName == 'BUTTON' || t.tagName == 'A') && (code == 13 || code == 32)) return;
         e.preventDefault();
         v.push({kind : 2, x : 0, y : 0, held : v.pointers > 0, key : code});
       });

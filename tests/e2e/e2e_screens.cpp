@@ -91,6 +91,13 @@ int write_references(const std::string& dir) {
   // The opening ends on the welcome text; muted, it only pauses on the virtual clock.
   play_opening(s, "vaurelmuet", welcome_text("Vos sauvegardes ont été chargées avec succès."_l1));
   ok = write_surface(dir + "/welcome.png", s) && ok;
+  // The first start, without a saved-games file: nothing to load, no game to save or resume.
+  play_opening(s, "vaurelmuet", welcome_text("Aucun fichier de sauvegarde détecté."_l1));
+  ok = write_surface(dir + "/welcome_no_file.png", s) && ok;
+  draw_main_menu(s, pictures, false, false);
+  ok = write_surface(dir + "/menu_first.png", s) && ok;
+  draw_main_menu(s, pictures, false, true);
+  ok = write_surface(dir + "/menu_game.png", s) && ok;
   draw_main_menu(s, pictures, true, false);
   ok = write_surface(dir + "/menu_saves.png", s) && ok;
   draw_main_menu(s, pictures, true, true);
