@@ -8,6 +8,7 @@
 #include "flow/start_up.h"
 #include "saves/saves_file.h"
 #include "ui/latin1.h"
+#include "ui/pictures.h"
 #include "ui/web_platform.h"
 
 int main(int argc, char** argv) {
@@ -33,3 +34,7 @@ extern "C" int vaurel_saved_games_in(const char* folder) {
   for (const auto& slot : slots) count += slot.has_value() ? 1 : 0;
   return count;
 }
+
+// Builds the map and the pictures once and drops them, while the page waits for its start button:
+// the browser's compiler has then seen their code, and the game's own start-up goes faster.
+extern "C" void vaurel_warm_up() { static_cast<void>(vaurel::make_pictures(vaurel::make_board())); }

@@ -18,6 +18,7 @@ var Module = {
     // Made now, as the browser allows, and started by the click on the start button: making it
     // can take a noticeable moment, which would otherwise delay the opening.
     makeAudio();
+    Module._vaurel_warm_up();
     element('chargement').hidden = true;
     element('commencer').disabled = false;
     element('exporter').disabled = false;

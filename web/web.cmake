@@ -29,7 +29,7 @@ set(web_link_options
     -sALLOW_MEMORY_GROWTH=1
     -sINVOKE_RUN=0
     -lidbfs.js
-    "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_vaurel_saved_games_in"
+    "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_vaurel_saved_games_in,_vaurel_warm_up"
     "-sEXPORTED_RUNTIME_METHODS=callMain,FS,stringToUTF8"
     "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js")
 add_executable(vaurel ${CMAKE_SOURCE_DIR}/src/web_main.cpp ${CMAKE_SOURCE_DIR}/src/ui/web_platform.cpp)

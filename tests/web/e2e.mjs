@@ -189,7 +189,7 @@ async function wholeProgram() {
   const timing = await page.evaluate(() => ({ ms: window.welcomeAt - window.startedAt, tones: window.tones }));
   assert.equal(timing.tones, 12, 'the opening plays twelve tones');
   figures.push(`start click to welcome: ${Math.round(timing.ms)} ms (opening 1800 ms of tones)`);
-  if (!process.env.NOTIME) assert.ok(timing.ms <= 2300, `start to welcome took ${timing.ms} ms`);
+  assert.ok(timing.ms <= 2300, `start to welcome took ${timing.ms} ms`);
   await click(page, 500, 300);
   await expectScreen(page, 'menu_first', sameAs('menu_first'));
   await page.click('#exporter');
@@ -356,7 +356,7 @@ async function planInPage() {
   await page.goto(process.env.BENCH);
   await page.waitForFunction(() => document.title.startsWith('plan_us'), null, { timeout: 120000 });
   const [, micros, , pool] = (await page.title()).split(' ');
-  figures.push(`detectives' worst plan in the page: ${micros} µs (median of 41, ${pool} joint moves)`);
+  figures.push(`detectives' worst plan in the page: ${micros} µs (median of 21 batches of 10, pool of ${pool} joint moves)`);
   assert.ok(Number(micros) <= 1000, `the plan took ${micros} µs`);
   await context.close();
 }
