@@ -18,7 +18,9 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'nod
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { chromium } from 'playwright-core';
+import pw from 'playwright-core';
+
+const { chromium } = pw;
 
 const site = process.env.SITE;
 const shots = process.env.SHOTS;
@@ -46,13 +48,17 @@ function helper(...args) {
 
 // ---- The browser -------------------------------------------------------------------------
 
+// VAUREL_FIREFOX=/usr/bin/firefox-esr runs the same tests in Firefox (through WebDriver BiDi), by hand.
 async function launch(profile, options = {}) {
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  const firefox = process.env.VAUREL_FIREFOX;
+  const context = await (firefox ? pw.firefox : chromium).launchPersistentContext(profile, {
+    ...(firefox ? { channel: 'moz-firefox', executablePath: firefox } : {
+      executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+      args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+        '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+    }),
     headless: true,
     acceptDownloads: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
     viewport: { width: 1100, height: 720 },
     ...options,
   });
@@ -151,6 +157,10 @@ async function start(page, url) {
 }
 
 async function exported(page) {
+  if (process.env.VAUREL_FIREFOX) {
+    // Downloads are not seen through WebDriver BiDi: the bytes the button would give instead.
+    return Buffer.from(await page.evaluate(() => Array.from(Module.FS.readFile('/vaurel/vaurel.sauv'))));
+  }
   const download = page.waitForEvent('download');
   await page.click('#exporter');
   const file = await download;
@@ -186,8 +196,13 @@ async function wholeProgram() {
   // First start, with sound: the opening's twelve tones, then the welcome without saved games.
   await start(page, site);
   await expectScreen(page, 'welcome_no_file', sameAs('welcome_no_file'));
-  const timing = await page.evaluate(() => ({ ms: window.welcomeAt - window.startedAt, tones: window.tones }));
-  assert.equal(timing.tones, 12, 'the opening plays twelve tones');
+  const timing = await page.evaluate(() => ({
+    ms: window.welcomeAt - window.startedAt,
+    tones: window.tones,
+    sound: Module.audioContext && Module.audioContext.state === 'running',
+  }));
+  // Without an audio device (Firefox here) the tones are silent pauses of the same length.
+  assert.equal(timing.tones, timing.sound ? 12 : 0, 'the opening plays twelve tones');
   figures.push(`start click to welcome: ${Math.round(timing.ms)} ms (opening 1800 ms of tones)`);
   assert.ok(timing.ms <= 2300, `start to welcome took ${timing.ms} ms`);
   await click(page, 500, 300);
@@ -326,17 +341,21 @@ async function wholeProgram() {
 
 // ---- Presses at other page sizes ---------------------------------------------------------
 
-async function pageSize(name, options, check) {
+// The page is muted by ?muet, or by a file "nosound.txt" in the game's folder, as on the desktop.
+async function pageSize(name, options, check, silence) {
   const { context, page } = await launch(join(work, `profile-${name}`), options);
-  await page.goto(`${site}?muet`);
+  const url = silence === 'address' ? `${site}?muet` : site;
+  await page.goto(url);
   await page.waitForSelector('#importer:not([disabled])');
   assert.match(await importFile(page, preparedFile), /1 partie importée/);
-  await start(page, `${site}?muet`);
+  if (silence === 'file') await page.evaluate(() => Module.FS.writeFile('/vaurel/nosound.txt', ''));
+  await startHere(page);
   await expectScreen(page, `${name}-welcome`, sameAs('welcome'));
+  assert.equal(await page.evaluate(() => window.tones), 0, `the opening is muted by the ${silence}`);
   const box = await page.locator('#vaurel').boundingBox();
   check(box);
   figures.push(`${name}: canvas ${box.width.toFixed(1)} × ${box.height.toFixed(1)} CSS pixels`);
-  const press = options.hasTouch
+  const press = options.hasTouch && !process.env.VAUREL_FIREFOX  // touch through BiDi: not yet
     ? async (x, y) => page.touchscreen.tap(...(await pointAt(page, x, y)))
     : async (x, y) => click(page, x, y);
   await press(500, 300);
@@ -368,11 +387,11 @@ assert.ok(gz <= 150 * 1024, `the .wasm is ${gz} bytes compressed`);
 
 await wholeProgram();
 await pageSize('small', { viewport: { width: 480, height: 320 }, hasTouch: true }, (box) =>
-  assert.ok(box.width < 480 && box.height < 300, 'the canvas fits the small page'));
+  assert.ok(box.width < 480 && box.height < 300, 'the canvas fits the small page'), 'address');
 await pageSize('large', { viewport: { width: 1600, height: 1000 }, deviceScaleFactor: 2 }, (box) => {
   assert.equal((box.width * 2) % 1000, 0, 'a whole-number scale of device pixels');
   assert.ok(box.width * 2 >= 3000, 'the largest whole scale that fits');
-});
+}, 'file');
 await planInPage();
 for (const f of figures) console.log(`web: ${f}`);
 console.log('web: ok');
