@@ -13,6 +13,7 @@
 #include "model/board.h"
 #include "model/random.h"
 #include "ui/pictures.h"
+#include "worst_plan_position.h"
 
 namespace vaurel {
 namespace {
@@ -23,21 +24,6 @@ const BoardGraph& board() {
 }
 
 constexpr DetectiveFlags everyone = {true, true, true, true, true};
-
-// Five computer detectives on the best-connected stations (about 230 000 combinations of their moves),
-// full tickets, and every other free station possible, weights 1 to 5.
-GameState worst_plan_position() {
-  GameState g;
-  const int stations[] = {14, 40, 75, 159, 131};
-  for (int d = 0; d < detective_count; ++d)
-    g.detectives[d] = DetectiveRecord{0, stations[d], 4, 8, 10, computer};
-  g.fugitive = FugitiveRecord{100, 3, 3, 4, 5, 2};
-  for (int s = 0; s < station_count; s += 2) {
-    if (station_free(g, s)) g.possible_locations.push_back(Location{s, 1 + s % 5});
-  }
-  g.moves_made = 6;
-  return g;
-}
 
 void BM_PlanDetectivesWorst(benchmark::State& state) {
   GameState g = worst_plan_position();

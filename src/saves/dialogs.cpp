@@ -143,7 +143,10 @@ bool load_dialog(Surface& s, GameState& game, SaveSlots& slots, SavesFile& file)
       continue;
     }
     // Whatever happens, the slots then show the file as it is.
-    if (!attempt([&] { return write_saved_games(slots, file, static_cast<int>(k), std::nullopt); })) {
+    const bool removed =
+        attempt([&] { return write_saved_games(slots, file, static_cast<int>(k), std::nullopt); });
+    s.platform->files_changed();
+    if (!removed) {
       show_error(s, file_error);
     }
   }
@@ -168,6 +171,7 @@ void save_dialog(Surface& s, const GameState& game, SaveSlots& slots, SavesFile&
       const SavedGame saved_game{std::move(name), encode_game_record(game)};
       return write_saved_games(slots, file, static_cast<int>(k), saved_game);
     });
+    s.platform->files_changed();
     if (saved) {
       show_screen_text(s, blue, saved_message);
       wait_seconds(s, pause_seconds);

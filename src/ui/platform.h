@@ -1,5 +1,5 @@
-// The one seam of the program: what lies under the drawing surface (the SDL2 window for
-// players, the headless scripted platform for tests and tools).
+// The one seam of the program: what lies under the drawing surface (the SDL2 window and the
+// browser page for players, the headless scripted platform for tests and tools).
 #pragma once
 
 #include <cstdint>
@@ -40,6 +40,9 @@ class Platform {
   virtual std::int64_t wall_clock_seconds() = 0;
   // A tone of f Hz for d ms; returns when it has ended (silent pause without audio).
   virtual void beep(int frequency_hz, int duration_ms) = 0;
+  // The saved-games file was replaced or removed: a platform that keeps files elsewhere (the
+  // browser page, in its own storage) stores them now.
+  virtual void files_changed() {}
 };
 
 }  // namespace vaurel

@@ -25,6 +25,18 @@ Viewport fit_viewport(int window_width, int window_height, int area_width, int a
   return {(window_width - width) / 2, (window_height - height) / 2, width, height};
 }
 
+Viewport sharp_viewport(int window_width, int window_height, int area_width, int area_height) {
+  if (area_width > 0 && area_height > 0) {
+    const int scale = std::min(window_width / area_width, window_height / area_height);
+    if (scale >= 1) {
+      const int width = area_width * scale;
+      const int height = area_height * scale;
+      return {(window_width - width) / 2, (window_height - height) / 2, width, height};
+    }
+  }
+  return fit_viewport(window_width, window_height, area_width, area_height);
+}
+
 Point window_to_area(const Viewport& v, int area_width, int area_height, int window_x, int window_y) {
   if (v.width <= 0 || v.height <= 0) return {0, 0};
   const long long column = floor_div(static_cast<long long>(window_x - v.x) * area_width, v.width);

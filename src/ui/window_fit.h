@@ -14,6 +14,9 @@ struct Viewport {
 };
 
 Viewport fit_viewport(int window_width, int window_height, int area_width, int area_height);
+// The same at the largest whole-number scale where the area fits at least once, so every pixel of
+// the area covers the same square of window pixels; a smaller window gets fit_viewport.
+Viewport sharp_viewport(int window_width, int window_height, int area_width, int area_height);
 
 // A window point (origin top left, y downwards) as a drawing-area point (origin bottom left,
 // y upwards); points on the bars are brought to the nearest edge of the area.

@@ -23,10 +23,17 @@ namespace fs = std::filesystem;
 
 using Frame = std::vector<std::uint32_t>;
 
-// The headless platform, keeping every different frame shown and when it was shown.
+// The headless platform, keeping every different frame shown and when it was shown, and what
+// the saved-games file held each time the platform was told that it changed.
 struct FilmedPlatform final : WrappedPlatform {
   std::vector<std::pair<double, Frame>> film;
   bool filming = true;
+  std::filesystem::path watched;
+  std::vector<std::string> stored;  // the file's bytes, or "absent"
+
+  void files_changed() override {
+    stored.push_back(std::filesystem::is_regular_file(watched) ? testing::read_bytes(watched) : "absent");
+  }
 
   void present(const std::uint32_t* pixels, int width, int height) override {
     if (!filming) return inner.present(pixels, width, height);
@@ -216,6 +223,24 @@ TEST_F(DialogTest, SDeletesWithoutQuestionUntilNothingIsLeft) {
                      {"choice 7", choice_screen("sept")},
                      {"choice 2", choice_screen("deux")}}),
             (std::vector<std::string>{"both", "choice 7", "two", "choice 2", "none"}));
+}
+
+// A platform that keeps its files elsewhere hears of every write, done or failed, once it is over.
+TEST_F(DialogTest, EveryWriteOfTheFileIsHandedToThePlatform) {
+  platform.watched = saves_file_path(file);
+  platform.inner.type("3Soir");
+  platform.inner.type(enter);
+  save_dialog(s, game, slots, file);
+  platform.inner.type("3s");
+  platform.inner.type(escape);
+  EXPECT_FALSE(load_dialog(s, game, slots, file));
+  std::filesystem::create_directories(saves_file_path(file) / "inside");
+  platform.inner.type("5B");
+  platform.inner.type(enter);
+  platform.inner.type(escape);
+  save_dialog(s, game, slots, file);
+  const std::string soir = "#\n#\nSoir#" + encode_game_record(game) + "\n#\n#\n#\n#\n#\n#\n";
+  EXPECT_EQ(platform.stored, (std::vector<std::string>{soir, "absent", "absent"}));
 }
 
 // Root writes anywhere: a directory where the file stands makes the file unusable.

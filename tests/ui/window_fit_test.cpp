@@ -22,6 +22,28 @@ TEST(WindowFit, ScalesWithProportionsKeptAndCentres) {
   }
 }
 
+TEST(WindowFit, SharpViewportKeepsWholeScalesWhereTheAreaFits) {
+  struct Case {
+    int window_width, window_height;
+    Viewport expected;
+  };
+  for (const Case& c : {Case{1000, 603, {0, 0, 1000, 603}}, Case{1999, 1300, {499, 348, 1000, 603}},
+                        Case{3200, 1900, {100, 45, 3000, 1809}}, Case{2000, 1206, {0, 0, 2000, 1206}},
+                        Case{500, 400, {0, 49, 500, 302}}, Case{1200, 602, {101, 0, 998, 602}}}) {
+    SCOPED_TRACE(c.window_width);
+    const Viewport v = sharp_viewport(c.window_width, c.window_height, 1000, 603);
+    EXPECT_EQ(v.x, c.expected.x);
+    EXPECT_EQ(v.y, c.expected.y);
+    EXPECT_EQ(v.width, c.expected.width);
+    EXPECT_EQ(v.height, c.expected.height);
+  }
+  // Three window pixels a side per area pixel: each of the nine lands on the same area pixel.
+  const Viewport tripled = sharp_viewport(3200, 1900, 1000, 603);
+  for (int dx = 0; dx < 3; ++dx)
+    for (int dy = 0; dy < 3; ++dy)
+      EXPECT_EQ(window_to_area(tripled, 1000, 603, 100 + 3 * 123 + dx, 45 + 3 * 45 + dy), (Point{123, 557}));
+}
+
 TEST(WindowFit, WindowPointsMapBackToTheDrawingArea) {
   const Viewport same{0, 0, 1000, 603};
   EXPECT_EQ(window_to_area(same, 1000, 603, 0, 0), (Point{0, 602}));

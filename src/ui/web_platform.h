@@ -1,0 +1,14 @@
+// The browser page for players: a canvas, pointer and key events, WebAudio and a folder kept by
+// the browser, under the platform seam. Only its source knows the browser.
+#pragma once
+
+#include <memory>
+
+#include "ui/platform.h"
+
+namespace vaurel {
+
+// Draws on the page's canvas "vaurel". Closing the window shows the page's end of the game.
+std::unique_ptr<Platform> make_web_platform();
+
+}  // namespace vaurel
