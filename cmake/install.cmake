@@ -40,7 +40,11 @@ add_custom_target(vaurel_install_files ALL DEPENDS ${vaurel_icons} ${vaurel_manp
 
 install(TARGETS vaurel RUNTIME DESTINATION ${vaurel_games_dir})
 install(FILES ${CMAKE_SOURCE_DIR}/data/vaurel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_SOURCE_DIR}/data/org.example.vaurel.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+set(VAUREL_SCREENSHOTS_URL "" CACHE STRING
+    "Web address of the folder where docs/images is published, for the screenshots software centres show")
+include(${CMAKE_SOURCE_DIR}/data/metainfo.cmake)
+vaurel_write_metainfo(${CMAKE_BINARY_DIR}/org.example.vaurel.metainfo.xml "${VAUREL_SCREENSHOTS_URL}")
+install(FILES ${CMAKE_BINARY_DIR}/org.example.vaurel.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${vaurel_manpage} DESTINATION ${CMAKE_INSTALL_DATADIR}/man/man6)
 install(FILES ${CMAKE_SOURCE_DIR}/data/copyright ${vaurel_changelog} DESTINATION ${vaurel_doc_dir})
 

@@ -30,7 +30,9 @@ fail() {
   exit 1
 }
 
-./scripts/package >"$work/package.log" 2>&1 || {
+# Made as a publisher would, with the address where the pictures of docs/images are published.
+shots_url=https://vaurel.example.org/images/
+VAUREL_SCREENSHOTS_URL=$shots_url ./scripts/package >"$work/package.log" 2>&1 || {
   cat "$work/package.log"
   fail "./scripts/package failed"
 }
@@ -57,6 +59,12 @@ metainfo=$(ls "$root"/usr/share/metainfo/*.metainfo.xml)
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
 grep -q '<launchable type="desktop-id">vaurel.desktop</launchable>' "$metainfo" ||
   fail "the AppStream description does not name the desktop entry"
+# Its screenshots: the game's own pictures, under the address given.
+shots=$(sed -n "s|.*<image type=\"source\"[^>]*>${shots_url}\([^<]*\)</image>.*|\1|p" "$metainfo")
+[ "$(echo "$shots" | wc -w)" -eq 3 ] || fail "the AppStream description lists '$shots' as screenshots"
+for shot in $shots; do
+  [ -f "docs/images/$shot" ] || fail "the screenshot $shot is not a picture of docs/images"
+done
 for size in 48 64 128 256; do
   icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/vaurel.png
   [ -f "$icon" ] || fail "no icon of $size pixels"
