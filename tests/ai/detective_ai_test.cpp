@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "../support/test_seed.h"
 #include "ai_fixtures.h"
 #include "detective_reference.h"
 #include "flow/computer_table.h"
@@ -177,9 +176,7 @@ TEST(PlanDetectives, FastPlanGivesTheFullEnumerationsPoolAndPick) {
 #else
   const int positions = 3000;
 #endif
-  const char* given = std::getenv("VAUREL_TEST_SEED");  // replays a failing run
-  const std::uint64_t seed = given ? std::strtoull(given, nullptr, 10) : 20261215;
-  std::printf("seed %llu\n", static_cast<unsigned long long>(seed));
+  const std::uint64_t seed = testing::test_seed(20261215);
   Random random = make_random(seed);
   int empty = 0;
   int certain = 0;

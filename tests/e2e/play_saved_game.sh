@@ -14,18 +14,16 @@ build=$(cd "$1" && pwd)
 helper=$build/e2e_screens
 game=$build/vaurel
 
-for tool in Xvfb xdotool xwd convert; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (see scripts/setup.sh)" >&2; exit 1; }
-done
+# shellcheck source=SCRIPTDIR/lib/x11.sh
+. "$(dirname "$0")/lib/x11.sh"
+require_tools Xvfb xdotool xwd convert
 
 work=$(mktemp -d)
 shots=$build/e2e-shots/play_saved_game
 rm -rf "$shots" && mkdir -p "$shots"
-xvfb_pid=
 game_pid=
 cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  stop_x11 "$game_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -36,17 +34,9 @@ fail() {
   exit 1
 }
 
-# Xvfb picks a free display itself and tells us which.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(head -1 "$work/display")
-rm "$work/display" "$work/xvfb.log"
+start_xvfb 1280x800x24
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
-
-"$helper" reference "$shots" >/dev/null || fail "cannot draw the reference screens"
-for f in "$shots"/*.png; do mv "$f" "$shots/reference-$(basename "$f")"; done
+reference_screens
 
 # The working folder of the game: the mute marker and one saved game in slot 1.
 : >"$work/nosound.txt"
@@ -58,36 +48,9 @@ record="86-0-0-4-0-0/17-0-0-10-1/1-4-8-10-0/2-4-8-10-0/3-4-8-10-0/5-4-8-10-0/0/1
 
 (cd "$work" && exec "$game") &
 game_pid=$!
-wid=$(timeout 60 xdotool search --sync --name '^Le vaurel$' | head -1) || fail "no window named Le vaurel"
+wid=$(game_window 60) || fail "no window named Le vaurel"
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 
-step=0
-shot() {  # name: takes a screenshot of the window as NN-name.png and prints its path
-  local path
-  path=$(printf '%s/%02d-%s.png' "$shots" "$step" "$1")
-  xwd -id "$wid" -silent | convert xwd:- "$path"
-  echo "$path"
-}
-# wait_for NAME TEST...: takes screenshots until TEST (run with the screenshot's path last) succeeds.
-wait_for() {
-  local name=$1
-  shift
-  step=$((step + 1))
-  local path
-  for _ in $(seq 120); do
-    path=$(shot "$name")
-    if "$@" "$path"; then
-      last=$path
-      return 0
-    fi
-    kill -0 "$game_pid" 2>/dev/null || fail "step $step ($name): the game has ended"
-    sleep 0.25
-  done
-  fail "step $step ($name): the screen never showed what was expected"
-}
-same_as() {  # reference shot: every pixel of the window as drawn by the game's own code
-  [ "$("$helper" diff "$2" "$1")" = 0 ]
-}
 station_colour() {  # station shot: the colour at the station's centre
   local x y
   read -r x y < <(station_point "$1")
@@ -98,23 +61,14 @@ station_point() {  # station: its point in the game's coordinates (lower-left or
   read -r col row < <("$helper" station "$1")
   echo "$col $((602 - row))"
 }
-click_window() {  # column row of the window
-  xdotool mousemove --window "$wid" "$1" "$2" click 1
-}
 click_point() {  # x y of the game (lower-left origin)
   click_window $("$helper" window "$1" "$2")
 }
 click_station() {
   click_window $("$helper" station "$1")
 }
-click_menu_entry() {  # entry n covers the rows 32n-13 to 32n+9 from the top of the window
-  click_window 500 $((32 * $1 - 2))
-}
 key() {
   xdotool key --delay 50 "$@"
-}
-red_prompt() {  # shot: the prompt area holds red text
-  [ "$("$helper" count "$1" FF0000 720 0 270 194)" -gt 100 ]
 }
 prompt_changed() {  # earlier shot, shot
   [ "$("$helper" diff "$1" "$2" 720 0 270 194)" -gt 0 ]
@@ -177,11 +131,7 @@ wait_for menu_after_save same_as "$shots/reference-menu_saves_game.png"
 click_menu_entry 5
 wait_for farewell same_as "$shots/reference-farewell.png"
 
-status=0
-for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-wait "$game_pid" || status=$?
-game_pid=
-[ "$status" = 0 ] || fail "the game ended with exit status $status"
+expect_game_exit "quitting from the menu"
 
 # The file: slot 1 as prepared, slot 2 the game as it stands after the round, under the name typed.
 mapfile -t lines < <(tr -d '\r' <"$work/vaurel.sauv")
@@ -203,16 +153,12 @@ leftovers=$(cd "$work" && ls -A | grep -v -x -e nosound.txt -e vaurel.sauv || tr
 cp "$work/vaurel.sauv" "$work/before"
 (cd "$work" && exec "$game") &
 game_pid=$!
-wid=$(timeout 60 xdotool search --sync --name '^Le vaurel$' | head -1) || fail "no window named Le vaurel"
+wid=$(game_window 60) || fail "no window named Le vaurel"
 wait_for welcome_again same_as "$shots/reference-welcome.png"
 click_window 500 300
 wait_for menu_again same_as "$shots/reference-menu_saves.png"
 "$build/x11_close" "$wid" || fail "could not ask the window to close"
-status=0
-for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-wait "$game_pid" || status=$?
-game_pid=
-[ "$status" = 0 ] || fail "closing the window ended the game with status $status"
+expect_game_exit "closing the window"
 cmp -s "$work/before" "$work/vaurel.sauv" || fail "closing the window changed vaurel.sauv"
 rm "$work/before"
 echo "play_saved_game: ok ($step steps)"

@@ -8,71 +8,25 @@ build=$1
 probe=$build/window_probe
 closer=$build/x11_close
 
+# shellcheck source=SCRIPTDIR/lib/x11.sh
+. "$(dirname "$0")/lib/x11.sh"
+
 work=$(mktemp -d)
-xvfb_pid=
 probe_pid=
 cleanup() {
-  [ -n "$probe_pid" ] && kill "$probe_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
+  stop_x11 "$probe_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-# Xvfb picks a free display number itself and writes it once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-  echo "SKIP: Xvfb cannot start here, the real window is not tested:"
-  cat "$work/xvfb.log"
-  xvfb_pid=
-  exit 0
-fi
-export DISPLAY=":$(head -1 "$work/display")"
+start_xvfb 1600x1000x24 skip
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 # A French keyboard has é on a key of its own: typing it then needs no keymap change, which
 # the program could see too late on a loaded machine and drop the character.
 setxkbmap fr 2>/dev/null || echo "note: no French keymap, é is typed through a remapped key"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"  # X11 libraries leak a little at exit
 
-"$probe" >"$work/out" 2>"$work/err" &
-probe_pid=$!
-
-wid=$(timeout 20 xdotool search --sync --name '^Le vaurel$' | head -1)
-if [ -z "$wid" ]; then
-  echo "FAIL: no window titled 'Le vaurel' appeared"
-  cat "$work/err"
-  exit 1
-fi
-
-# Waits until the probe's output has at least N lines; prints line N.
-line() {
-  local n=$1
-  for _ in $(seq 100); do
-    if [ "$(wc -l <"$work/out")" -ge "$n" ]; then
-      sed -n "${n}p" "$work/out"
-      return 0
-    fi
-    sleep 0.1
-  done
-  echo "(nothing)"
-}
-expect_line() {  # N, extended regex, what it is
-  local got
-  got=$(line "$1")
-  [[ $got =~ ^$2$ ]] || fail "$3: expected /$2/, got '$got'"
-}
+start_probe "$probe"
 
 expect_line 1 'ready 1000 603' "the program's surface"
 # No window manager gives the window the keyboard focus here: give it, as one would.
@@ -82,19 +36,6 @@ info=$(xwininfo -id "$wid")
 geometry=$(echo "$info" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
 [ "$geometry" = "10 10 1000 603" ] || fail "window at (x y w h) = $geometry, expected 10 10 1000 603"
 
-# Colour of window pixel (x, y), counted from the window's top left, from a screenshot.
-pixel() {
-  xwd -silent -id "$wid" | convert xwd:- -format "%[hex:p{$1,$2}]" info: 2>/dev/null | cut -c1-6
-}
-expect_pixel() {  # x, y, RRGGBB, what it is
-  local got=
-  for _ in $(seq 50); do
-    got=$(pixel "$1" "$2")
-    [ "$got" = "$3" ] && return 0
-    sleep 0.1
-  done
-  fail "$4: pixel ($1, $2) is '$got', expected $3"
-}
 # The program filled (100, 200)-(109, 209) with 12AB34 and plotted C81E64 at its origin:
 # window row = 602 - surface y.
 expect_pixel 105 397 12AB34 "filled rectangle"
@@ -144,11 +85,5 @@ kill "$watchdog" 2>/dev/null
 probe_pid=
 [ "$status" = 0 ] || fail "closing the window: exit status $status"
 
-if [ "$failures" -ne 0 ]; then
-  echo "--- probe output"
-  cat "$work/out"
-  echo "--- probe errors"
-  cat "$work/err"
-  exit 1
-fi
+report_failures
 echo "window: all checks passed on display $DISPLAY"

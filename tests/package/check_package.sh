@@ -10,14 +10,14 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 cd "$(dirname "$0")/../.."
 helper=$build/e2e_screens
+# shellcheck source=SCRIPTDIR/../e2e/lib/x11.sh
+. tests/e2e/lib/x11.sh
 
 work=$(mktemp -d)
 installed=
-xvfb_pid=
 game_pid=
 cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  stop_x11 "$game_pid"
   if [ -n "$installed" ] && dpkg-query -W -f='${Status}' vaurel 2>/dev/null | grep -q 'install ok'; then
     dpkg -r vaurel >/dev/null || echo "could not remove the package vaurel" >&2
   fi
@@ -108,56 +108,32 @@ grep -qx /usr/games/vaurel "$work/listed" || fail "dpkg -L does not list /usr/ga
 
 # The installed game, started as the desktop menu starts it, by a player with a fresh home folder
 # and no XDG_DATA_HOME, from another folder (where nothing must appear).
-for tool in Xvfb xdotool xwd convert; do command -v "$tool" >/dev/null || fail "$tool is missing"; done
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-display=:$(head -1 "$work/display")
+require_tools Xvfb xdotool xwd convert
+start_xvfb 1280x800x24
 shots=$build/e2e-shots/package
 rm -rf "$shots" && mkdir -p "$shots"
-"$helper" reference "$shots" >/dev/null || fail "cannot draw the reference screens"
-for f in "$shots"/*.png; do mv "$f" "$shots/reference-$(basename "$f")"; done
+reference_screens
 
 home=$work/home
 elsewhere=$work/elsewhere
 mkdir -p "$home" "$elsewhere"
 desktop_exec=$(sed -n 's/^Exec=//p' /usr/share/applications/vaurel.desktop)
 # shellcheck disable=SC2086 # the command line of the entry, split into words as desktops do
-(cd "$elsewhere" && exec env -i HOME="$home" PATH=/usr/local/bin:/usr/bin:/bin:/usr/games DISPLAY="$display" \
+(cd "$elsewhere" && exec env -i HOME="$home" PATH=/usr/local/bin:/usr/bin:/bin:/usr/games DISPLAY="$DISPLAY" \
   SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy $desktop_exec) &
 game_pid=$!
-export DISPLAY=$display
-wid=$(timeout 60 xdotool search --sync --name '^Le vaurel$' | head -1) || fail "no window named Le vaurel"
+wid=$(game_window 60) || fail "no window named Le vaurel"
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 
 data=$home/.local/share/vaurel
 [ -d "$data" ] || fail "the game did not make $data"
 [ "$(stat -c %a "$data")" = 700 ] || fail "$data has mode $(stat -c %a "$data"), not 700"
 
-step=0
-wait_for() {  # name test...: screenshots until the test, given the screenshot last, succeeds
-  local name=$1 path
-  shift
-  step=$((step + 1))
-  for _ in $(seq 160); do
-    path=$(printf '%s/%02d-%s.png' "$shots" "$step" "$name")
-    xwd -id "$wid" -silent | convert xwd:- "$path"
-    "$@" "$path" && return 0
-    kill -0 "$game_pid" 2>/dev/null || fail "step $step ($name): the game has ended"
-    sleep 0.25
-  done
-  fail "step $step ($name): the screen never showed what was expected (screenshots in $shots)"
-}
-same_as() { [ "$("$helper" diff "$2" "$1")" = 0 ]; }
 differs_from() { [ "$("$helper" diff "$2" "$1")" != 0 ]; }
-red_prompt() { [ "$("$helper" count "$1" FF0000 720 0 270 194)" -gt 100 ]; }
-click() { xdotool mousemove --window "$wid" "$1" "$2" click 1; }
-click_menu_entry() { click 500 $((32 * $1 - 2)); }  # entry n: rows 32n-13 to 32n+9 from the top
 
 # The opening plays (no marker file in the fresh data folder), then the welcome of a first start.
 wait_for welcome same_as "$shots/reference-welcome_first.png"
-click 500 300
+click_window 500 300
 wait_for menu same_as "$shots/reference-menu_first.png"
 click_menu_entry 1
 wait_for configuration differs_from "$shots/reference-menu_first.png"
@@ -175,11 +151,7 @@ wait_for saved same_as "$shots/reference-saved.png"
 wait_for menu_saved same_as "$shots/reference-menu_saves_game.png"
 click_menu_entry 5
 wait_for farewell same_as "$shots/reference-farewell.png"
-status=0
-for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-wait "$game_pid" || status=$?
-game_pid=
-[ "$status" = 0 ] || fail "the game ended with exit status $status"
+expect_game_exit "quitting from the menu"
 
 [ -f "$data/vaurel.sauv" ] || fail "no vaurel.sauv in $data"
 [ "$(head -1 "$data/vaurel.sauv" | cut -d'#' -f1)" = 'Essai 1' ] || fail "slot 1 of vaurel.sauv: $(head -1 "$data/vaurel.sauv")"

@@ -1,12 +1,11 @@
 // The fuzz targets' bodies on generated inputs: records and saved-games files close to real
-// ones, mutated a little. VAUREL_SEED=n replays a run.
+// ones, mutated a little. VAUREL_TEST_SEED=n replays a run.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <string>
 #include <vector>
 
+#include "../support/test_seed.h"
 #include "fuzz_bodies.h"
 #include "model/board.h"
 #include "model/random.h"
@@ -17,11 +16,6 @@
 
 namespace vaurel {
 namespace {
-
-std::uint64_t test_seed() {
-  if (const char* text = std::getenv("VAUREL_SEED")) return std::strtoull(text, nullptr, 10);
-  return static_cast<std::uint64_t>(std::time(nullptr));
-}
 
 // Real records: the example and the states of a few played games.
 std::vector<std::string> real_records(Random& random) {
@@ -71,8 +65,7 @@ std::string pick(const std::vector<std::string>& list, Random& random) {
 }
 
 TEST(Fuzz, RecordsAndSavedGamesFiles) {
-  const std::uint64_t seed = test_seed();
-  std::printf("VAUREL_SEED=%llu\n", static_cast<unsigned long long>(seed));
+  const std::uint64_t seed = testing::test_seed();
   Random random = make_random(seed);
   const std::vector<std::string> records = real_records(random);
 

@@ -8,12 +8,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
 #include <string>
 #include <thread>
 
 #include "../support/child_process.h"
+#include "../support/test_seed.h"
 #include "model/random.h"
 #include "saves/saves_file.h"
 #include "temp_folder.h"
@@ -31,11 +30,6 @@ using testing::read_bytes;
 using testing::TempFolder;
 using testing::write_bytes;
 
-std::uint64_t test_seed() {
-  if (const char* text = std::getenv("VAUREL_SEED")) return std::strtoull(text, nullptr, 10);
-  return static_cast<std::uint64_t>(std::time(nullptr));
-}
-
 const std::string record =
     "64-3-2-2-3-2/12-4-7-8-1/140-3-8-9-1/33-4-6-10-2/90-4-8-10-0/170-4-8-10-0/1/1/63.1-64.2-79.1/4/0";
 
@@ -49,8 +43,7 @@ std::string file_with(const std::string& name, const std::string& rest) {
 // A process saving over and over, each time the other of two games into slot 5, is killed at a
 // random moment: the file is always the whole of one of the two, and the next save succeeds.
 TEST(SavesFileDurability, KilledSavesLeaveTheOldFileOrTheNew) {
-  const std::uint64_t seed = test_seed();
-  std::printf("VAUREL_SEED=%llu\n", static_cast<unsigned long long>(seed));
+  const std::uint64_t seed = testing::test_seed();
   Random random = make_random(seed);
   TempFolder folder;  // on a disk, where flushing costs what it costs
   const SavesFile file{folder.path};
