@@ -145,8 +145,9 @@ bool load_dialog(Surface& s, GameState& game, SaveSlots& slots, SavesFile& file)
     // Whatever happens, the slots then show the file as it is.
     const bool removed =
         attempt([&] { return write_saved_games(slots, file, static_cast<int>(k), std::nullopt); });
-    s.platform->files_changed();
-    if (!removed) {
+    // A deletion the platform could not store would come back at the next start.
+    const bool stored = s.platform->files_changed();
+    if (!removed || !stored) {
       show_error(s, file_error);
     }
   }
@@ -171,8 +172,9 @@ void save_dialog(Surface& s, const GameState& game, SaveSlots& slots, SavesFile&
       const SavedGame saved_game{std::move(name), encode_game_record(game)};
       return write_saved_games(slots, file, static_cast<int>(k), saved_game);
     });
-    s.platform->files_changed();
-    if (saved) {
+    // A save the platform could not store would be lost at the next start.
+    const bool stored = s.platform->files_changed();
+    if (saved && stored) {
       show_screen_text(s, blue, saved_message);
       wait_seconds(s, pause_seconds);
       return;

@@ -224,11 +224,11 @@ EM_ASYNC_JS(void, page_tone, (int frequency_hz, int duration_ms), {
   await new Promise(function(resolve) { setTimeout(resolve, seconds * 1000); });
 });
 
-// Copies the working folder into the browser's storage; returns when it is stored.
-EM_ASYNC_JS(void, page_store_files, (), {
-  await new Promise(function(resolve) {
+// Copies the working folder into the browser's storage; returns when it is stored, 1 when it was.
+EM_ASYNC_JS(int, page_store_files, (), {
+  return await new Promise(function(resolve) {
     FS.syncfs(
-        false, function() { resolve(); });
+        false, function(error) { resolve(error ? 0 : 1); });
   });
 });
 
@@ -333,7 +333,7 @@ struct WebPlatform final : Platform {
 
   void beep(int frequency_hz, int duration_ms) override { page_tone(frequency_hz, duration_ms); }
 
-  void files_changed() override { page_store_files(); }
+  bool files_changed() override { return page_store_files() != 0; }
 };
 
 }  // namespace

@@ -30,9 +30,11 @@ struct FilmedPlatform final : WrappedPlatform {
   bool filming = true;
   std::filesystem::path watched;
   std::vector<std::string> stored;  // the file's bytes, or "absent"
+  bool storing_fails = false;
 
-  void files_changed() override {
+  bool files_changed() override {
     stored.push_back(std::filesystem::is_regular_file(watched) ? testing::read_bytes(watched) : "absent");
+    return !storing_fails;
   }
 
   void present(const std::uint32_t* pixels, int width, int height) override {
@@ -241,6 +243,30 @@ TEST_F(DialogTest, EveryWriteOfTheFileIsHandedToThePlatform) {
   save_dialog(s, game, slots, file);
   const std::string soir = "#\n#\nSoir#" + encode_game_record(game) + "\n#\n#\n#\n#\n#\n#\n";
   EXPECT_EQ(platform.stored, (std::vector<std::string>{soir, "absent", "absent"}));
+}
+
+// A platform that keeps the file elsewhere (the browser's storage) and fails to store it: the save
+// and the deletion are not reported as done, since the next start would not find them.
+TEST_F(DialogTest, FilesThePlatformCannotStoreGiveTheFileError) {
+  platform.watched = saves_file_path(file);
+  platform.storing_fails = true;
+  platform.inner.type("3Soir");
+  platform.inner.type(enter);
+  platform.inner.type(escape);
+  save_dialog(s, game, slots, file);
+  platform.inner.type("3s");
+  platform.inner.type(escape);
+  EXPECT_FALSE(load_dialog(s, game, slots, file));
+  // The file error follows each; the lists then show the file as the game left it.
+  const auto seen = screens({{"save_list", list_screen(save_intro, lines_with({}))},
+                             {"save_list_3", list_screen(save_intro, lines_with({{3, "Soir"}}))},
+                             {"load_list_3", list_screen(load_intro, lines_with({{3, "Soir"}}))},
+                             {"choice", choice_screen("Soir")},
+                             {"load_list", list_screen(load_intro, lines_with({}))},
+                             {"error", screen(0xFF0000, std::string(file_error))}});
+  EXPECT_EQ(seen, (std::vector<std::string>{"save_list", "?", "?", "?", "?", "?", "error", "save_list_3",
+                                            "load_list_3", "choice", "error", "load_list"}));
+  EXPECT_EQ(platform.stored.size(), 2U);
 }
 
 // Root writes anywhere: a directory where the file stands makes the file unusable.
