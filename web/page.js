@@ -97,7 +97,11 @@ function importSaves(file) {
     }
     FS.writeFile(savesPath + '.import', new Uint8Array(buffer));
     FS.rename(savesPath + '.import', savesPath);
-    return new Promise(function(resolve) { FS.syncfs(false, resolve); }).then(function() {
+    return new Promise(function(resolve) { FS.syncfs(false, resolve); }).then(function(error) {
+      if (error) {
+        say('Le navigateur n\'a pas pu garder le fichier importé : rechargez la page et recommencez.');
+        return;
+      }
       var what = games == 0 ? 'Aucune partie importée' : games == 1 ? '1 partie importée'
                                                                    : games + ' parties importées';
       say(what + ' : le jeu lira ce fichier à son prochain démarrage'

@@ -1,9 +1,6 @@
 # The browser page, built with emscripten (emcmake cmake): the core and the page's platform
 # compiled to WebAssembly, and a static site in site/ (index.html, vaurel.js, vaurel.wasm, the icon).
 # Also a small program that times the detectives' plan in a page, for the tests (bench/, not in site/).
-set(CMAKE_CXX_STANDARD 20)
-set(CMAKE_CXX_STANDARD_REQUIRED ON)
-set(CMAKE_CXX_EXTENSIONS OFF)
 if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE Release CACHE STRING "Build type" FORCE)
 endif()
