@@ -63,12 +63,15 @@ bool play_game(Table& t) {
 }
 
 bool start_playing(Table& t) {
+  t.surface.platform->playing(true);
   clear_surface(t.surface);
   t.game.show_possible_locations = false;
   draw_board(game_screen(t), false, DestinationMarks{});
   draw_status_panel(t.surface, t.game);
   show_play_start_report(t.surface, t.game);
-  return play_game(t);
+  const bool in_progress = play_game(t);
+  t.surface.platform->playing(false);
+  return in_progress;
 }
 
 bool play_round(Table& t) {

@@ -16,6 +16,9 @@ struct PlatformEvent {
   int y = 0;
   bool button_down = false;  // a mouse button is held at the time of the event
   unsigned char key = 0;     // Latin-1 code of a key press
+  // A finger covers more than a mouse's pixel: a press that hits no zone still picks the nearest
+  // round one (a station) whose edge lies within this many pixels. 0 for a mouse: exact zones.
+  int reach = 0;
 };
 
 class Platform {
@@ -43,6 +46,9 @@ class Platform {
   // The saved-games file was replaced or removed: a platform that keeps files elsewhere (the
   // browser page, in its own storage) stores them now. False when they could not be stored there.
   virtual bool files_changed() { return true; }
+  // A game is being played (true) or the program is back at its menu (false): the browser page
+  // then asks before it is left, since leaving would lose the game.
+  virtual void playing(bool) {}
 };
 
 }  // namespace vaurel

@@ -173,6 +173,7 @@ EventStatus status_of(const PlatformEvent& e) {
   st.button = e.kind == PlatformEvent::button_press || e.button_down;
   st.key_pressed = e.kind == PlatformEvent::key_press;
   st.key = st.key_pressed ? e.key : 0;
+  st.reach = e.kind == PlatformEvent::button_press ? e.reach : 0;
   return st;
 }
 

@@ -20,6 +20,7 @@ struct EventStatus {
   bool button = false;
   bool key_pressed = false;
   unsigned char key = 0;
+  int reach = 0;  // of a press, as the platform gives it
 };
 
 // Kinds a wait may ask for, as bit flags.

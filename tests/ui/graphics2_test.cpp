@@ -59,6 +59,42 @@ TEST(Graphics2, WaitZoneReturnsTheFirstZoneHit) {
   }
 }
 
+PlatformEvent finger(int x, int y, int reach) {
+  PlatformEvent e = press(x, y);
+  e.reach = reach;
+  return e;
+}
+
+// A finger's press picks the round zone whose edge is nearest within its reach, and only when it
+// hits no zone exactly; a mouse's press (reach 0) keeps the exact zones.
+TEST(Graphics2, AFingerPicksTheNearestRoundZoneWithinReach) {
+  const CircleZone west{100, 100, 7};
+  const CircleZone east{130, 100, 7};
+  const RectZone panel{140, 90, 20, 20};
+  const std::vector<ZoneCase> cases{
+      {"a mouse beside a station", {west}, press(112, 100), std::nullopt},
+      {"a finger beside a station", {west}, finger(112, 100, 9), 0},
+      {"just within reach", {west}, finger(116, 100, 9), 0},
+      {"just beyond reach", {west}, finger(117, 100, 9), std::nullopt},
+      {"the nearer of two", {west, east}, finger(116, 100, 9), 1},
+      {"the nearer of two, other side", {west, east}, finger(114, 100, 9), 0},
+      {"an exact hit wins over a nearer edge", {east, panel}, finger(140, 100, 9), 1},
+      {"an exact hit on a later zone wins", {west, east}, finger(130, 106, 9), 1},
+      {"rectangles get no reach", {panel}, finger(138, 100, 9), std::nullopt},
+      {"a key gets no reach", {west}, key('a'), std::nullopt},
+  };
+  for (const ZoneCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessWindow w;
+    w.platform.script(c.event);
+    if (c.hit) {
+      EXPECT_EQ(wait_zone(w.s, c.zones), *c.hit);
+    } else {
+      EXPECT_THROW(wait_zone(w.s, c.zones), ScenarioEnded);
+    }
+  }
+}
+
 TEST(Graphics2, WaitZoneGoesOnPastMissesUntilAHit) {
   HeadlessWindow w;
   w.platform.press(500, 500);

@@ -13,8 +13,9 @@
 // WASM (path of vaurel.wasm), SCREENS (the e2e_screens program), SHOTS (a folder for screenshots),
 // CHROMIUM (default /usr/bin/chromium).
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
@@ -369,6 +370,310 @@ async function pageSize(name, options, check, silence) {
   await context.close();
 }
 
+// ---- Every screen: phones, window sizes, leaving, sound, offline --------------------------
+
+// A tap at the centre of the pixel (x, y) of the game, or of a page element.
+async function tap(page, x, y) {
+  await page.touchscreen.tap(...(await pointAt(page, x, y)));
+}
+async function tapElement(page, selector) {
+  const b = await page.locator(selector).boundingBox();
+  assert.ok(b, `${selector} is shown`);
+  await page.touchscreen.tap(b.x + b.width / 2, b.y + b.height / 2);
+}
+// What a screen keyboard types: the page's Clavier button, then text into its hidden field.
+async function screenKeyboard(page, text) {
+  await tapElement(page, '#clavier');
+  await page.keyboard.insertText(text);
+}
+
+// The game's picture and, when the page resamples it, the picture shown, as RGBA bytes.
+async function pictures(page) {
+  const got = await page.evaluate(() => {
+    const read = (c) => {
+      const bytes = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) {
+        text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      }
+      return { width: c.width, height: c.height, data: btoa(text) };
+    };
+    const view = document.getElementById('vaurel-vue');
+    return { game: read(document.getElementById('vaurel')), shown: view.hidden ? null : read(view) };
+  });
+  const bytes = (p) => p && { ...p, data: Buffer.from(p.data, 'base64') };
+  return { game: bytes(got.game), shown: bytes(got.shown) };
+}
+
+// Each pixel of the smaller picture as the mean of the game's pixels under it, each weighed by
+// the area it covers.
+function averagedReference(game, width, height) {
+  const w = game.width;
+  const h = game.height;
+  const out = Buffer.alloc(width * height * 4);
+  for (let Y = 0; Y < height; Y++) {
+    const top = (Y * h) / height;
+    const bottom = ((Y + 1) * h) / height;
+    for (let X = 0; X < width; X++) {
+      const left = (X * w) / width;
+      const right = ((X + 1) * w) / width;
+      const sum = [0, 0, 0];
+      let area = 0;
+      for (let y = Math.floor(top); y < bottom; y++) {
+        const dy = Math.min(bottom, y + 1) - Math.max(top, y);
+        for (let x = Math.floor(left); x < right; x++) {
+          const a = dy * (Math.min(right, x + 1) - Math.max(left, x));
+          for (let c = 0; c < 3; c++) sum[c] += a * game.data[(y * w + x) * 4 + c];
+          area += a;
+        }
+      }
+      for (let c = 0; c < 3; c++) out[(Y * width + X) * 4 + c] = Math.round(sum[c] / area);
+      out[(Y * width + X) * 4 + 3] = 255;
+    }
+  }
+  return out;
+}
+
+function largestDifference(a, b) {
+  let most = 0;
+  for (let i = 0; i < a.length; i++) most = Math.max(most, Math.abs(a[i] - b[i]));
+  return most;
+}
+
+// The game's picture on desktop windows: it takes the largest size that fits (not a whole-number
+// scale), and a reduced picture averages the game's pixels so that its text stays legible.
+async function windowSize(width, height) {
+  const name = `window-${width}x${height}`;
+  const { context, page } = await launch(join(work, `profile-${name}`), { viewport: { width, height } });
+  await start(page, `${site}?muet`);
+  await expectScreen(page, `${name}-welcome`, sameAs('welcome_first'));
+  const box = await page.locator('#vaurel').boundingBox();
+  const largest = Math.min(width / 1000, height / 603);
+  assert.ok(box.width / 1000 >= 0.85 * largest,
+    `${name}: the game takes ${box.width} of the ${Math.round(1000 * largest)} pixels available`);
+  assert.ok(Math.abs(box.width / box.height - 1000 / 603) < 0.01, `${name}: the proportions kept`);
+  const where = await page.evaluate(() => (document.body.classList.contains('cote') ? 'beside' : 'under'));
+  figures.push(`${name}: drawing area ${box.width.toFixed(0)} × ${box.height.toFixed(0)} CSS pixels ` +
+    `(${Math.round((100 * box.width) / 1000 / largest)} % of the largest that fits; controls ${where})`);
+  const { game, shown } = await pictures(page);
+  assert.ok(shown, `${name}: not a whole-number scale, so the page shows a resampled picture`);
+  assert.equal(shown.width, Math.round(box.width));
+  if (shown.width < game.width) {
+    const reference = averagedReference(game, shown.width, shown.height);
+    assert.ok(largestDifference(shown.data, reference) <= 1, `${name}: the reduced picture is averaged`);
+  }
+  // Presses still land where the game drew its zones.
+  await click(page, 500, 300);
+  await expectScreen(page, `${name}-menu`, sameAs('menu_first'));
+  await menuEntry(page, 1);
+  await waiting(page);
+  await key(page, 'Enter');
+  await expectScreen(page, `${name}-new_game`, redPrompt);
+  await context.close();
+}
+
+const phone = { deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+
+// A phone held sideways, played by taps alone: the game fills the screen's height, the controls
+// are a strip beside it, the page's own Escape and Enter keys replace the keyboard's, and a tap
+// a little beside a station picks it.
+async function phoneLandscape() {
+  const name = 'phone-landscape';
+  const { context, page } = await launch(join(work, `profile-${name}`),
+    { ...phone, viewport: { width: 844, height: 390 } });
+  await page.goto(site);
+  await page.waitForSelector('#importer:not([disabled])');
+  assert.match(await importFile(page, preparedFile), /1 partie importée/);
+  await tapElement(page, '#commencer');
+  await expectScreen(page, `${name}-welcome`, sameAs('welcome'));
+  const ms = await page.evaluate(() => window.welcomeAt - window.startedAt);
+  figures.push(`${name}: start tap to welcome ${Math.round(ms)} ms (budget 2300 ms` +
+    `${ms <= 2300 ? '' : ', OVER BUDGET'})`);
+  const box = await page.locator('#vaurel').boundingBox();
+  assert.ok(box.height >= 0.9 * 390, `the game takes ${box.height} of the screen's 390 pixels of height`);
+  figures.push(`${name}: drawing area ${box.width.toFixed(0)} × ${box.height.toFixed(0)} CSS pixels`);
+  for (const id of ['touche-echap', 'touche-entree', 'clavier', 'muet', 'exporter']) {
+    const b = await page.locator(`#${id}`).boundingBox();
+    assert.ok(b && b.height >= 44 && b.width >= 44, `#${id} is a finger wide`);
+    assert.ok(b.x >= box.x + box.width, `#${id} lies beside the game`);
+  }
+
+  await tap(page, 500, 300);
+  await expectScreen(page, `${name}-menu`, sameAs('menu_saves'));
+  await tap(page, 500, 602 - (32 * 2 - 2));
+  await expectScreen(page, `${name}-load_list`, sameAs('load_list'));
+  await screenKeyboard(page, '1');
+  await expectScreen(page, `${name}-load_question`, sameAs('load_question'));
+  await page.keyboard.insertText('c');
+  const roundPrompt = await expectScreen(page, `${name}-game`, (p) =>
+    stationColour(p, 17) === 'FF0000' && redPrompt(p));
+  await tap(page, 360, 330);
+  await expectScreen(page, `${name}-fugitive_prompt`, promptChanged(roundPrompt));
+  await tap(page, 360, 330);
+  const ticketChoice = (p) =>
+    helper('image', p, 5, 180, 10) === '0' && helper('count', p, 'FFFFFF', 10, 10, 160, 44) === '7040';
+  const ticketShot = await expectScreen(page, `${name}-ticket_choice`, ticketChoice);
+  const destinationChoice = (p) =>
+    helper('count', p, 'FFFFFF', 10, 10, 500, 44) === '22000' && promptChanged(ticketShot)(p);
+  await tap(page, 217, 32);
+  await expectScreen(page, `${name}-destination_choice`, destinationChoice);
+  // Escape changes the ticket.
+  await tapElement(page, '#touche-echap');
+  await expectScreen(page, `${name}-ticket_again`, ticketChoice);
+  await tap(page, 217, 32);
+  await expectScreen(page, `${name}-destination_again`, destinationChoice);
+
+  // 8 CSS pixels from station 19, on the side away from the other stations.
+  const stations = [];
+  for (let n = 0; n < 199; n++) stations.push(helper('station', n).split(' ').map(Number));
+  const [sx, sy] = stations[19];
+  const perCss = 1000 / box.width;  // game pixels per CSS pixel
+  let best = null;
+  for (let k = 0; k < 16; k++) {
+    const angle = (k * Math.PI) / 8;
+    const gx = sx + 8 * perCss * Math.cos(angle);
+    const gy = sy + 8 * perCss * Math.sin(angle);
+    const others = Math.min(...stations.filter((_, i) => i !== 19).map(([x, y]) => Math.hypot(x - gx, y - gy)));
+    if (!best || others > best.others) best = { angle, others };
+  }
+  const [cx, cy] = await pointAt(page, sx, 602 - sy);
+  await page.touchscreen.tap(cx + 8 * Math.cos(best.angle), cy + 8 * Math.sin(best.angle));
+  await expectScreen(page, `${name}-detective_moved`, (p) =>
+    stationColour(p, 19) === 'FF0000' && stationColour(p, 17) !== 'FF0000');
+
+  // Leaving the game with the page's Escape, then saving it in slot 2 with the screen keyboard.
+  await tapElement(page, '#touche-echap');
+  await expectScreen(page, `${name}-menu_in_progress`, sameAs('menu_saves_game'));
+  await tap(page, 500, 602 - (32 * 3 - 2));
+  await expectScreen(page, `${name}-save_list`, sameAs('save_list'));
+  await screenKeyboard(page, '2');
+  await expectScreen(page, `${name}-name_entry`, sameAs('name_entry'));
+  await page.keyboard.insertText('Fée 1');
+  await expectScreen(page, `${name}-name_typed`, sameAs('name_typed'));
+  await tapElement(page, '#touche-entree');
+  await expectScreen(page, `${name}-saved`, sameAs('menu_saves_game'));
+  const saved = lines(Buffer.from(await page.evaluate(() => Array.from(Module.FS.readFile('/vaurel/vaurel.sauv')))));
+  assert.equal(saved[1].split('#')[1].split('/')[1], '19-0-0-9-1', 'the red detective saved on 19');
+  await context.close();
+}
+
+// Held upright, the page asks to turn the phone, and the game stays playable across its width.
+async function phonePortrait() {
+  const name = 'phone-portrait';
+  const { context, page } = await launch(join(work, `profile-${name}`),
+    { ...phone, viewport: { width: 390, height: 844 } });
+  await page.goto(`${site}?muet`);
+  await page.waitForSelector('#commencer:not([disabled])');
+  assert.match(await page.textContent('#tourner'), /Tournez l'appareil/);
+  assert.equal(await page.isVisible('#tourner'), true);
+  await tapElement(page, '#commencer');
+  await expectScreen(page, `${name}-welcome`, sameAs('welcome_first'));
+  const box = await page.locator('#vaurel').boundingBox();
+  assert.ok(box.width >= 0.95 * 390, `the game takes ${box.width} of the screen's 390 pixels of width`);
+  figures.push(`${name}: drawing area ${box.width.toFixed(0)} × ${box.height.toFixed(0)} CSS pixels`);
+  await tap(page, 500, 300);
+  await expectScreen(page, `${name}-menu`, sameAs('menu_first'));
+  await context.close();
+}
+
+// Reload, back or closing during a game asks first; at the menu it does not.
+async function leavingAsks() {
+  const { context, page } = await launch(join(work, 'profile-leaving'));
+  await page.goto(`${site}?muet`);
+  await page.waitForSelector('#importer:not([disabled])');
+  assert.match(await importFile(page, preparedFile), /1 partie importée/);
+  await startHere(page);
+  await expectScreen(page, 'leaving-welcome', sameAs('welcome'));
+  await click(page, 500, 300);
+  await expectScreen(page, 'leaving-menu', sameAs('menu_saves'));
+  await menuEntry(page, 2);
+  await waiting(page);
+  await key(page, '1');
+  await waiting(page);
+  await key(page, 'c');
+  const inGame = await expectScreen(page, 'leaving-game', redPrompt);
+  const asked = new Promise((resolve) => page.once('dialog', (d) => { resolve(d.type()); d.dismiss(); }));
+  await page.evaluate(() => { setTimeout(() => window.location.reload(), 0); });
+  assert.equal(await asked, 'beforeunload', 'a reload during a game asks first');
+  await expectScreen(page, 'leaving-stayed', (p) => helper('diff', inGame, p) === '0');
+  await key(page, 'Escape');
+  await expectScreen(page, 'leaving-menu_in_progress', sameAs('menu_saves_game'));
+  let dialogs = 0;
+  page.on('dialog', (d) => { dialogs++; d.accept(); });
+  await page.reload();
+  await page.waitForSelector('#commencer:not([disabled])');
+  assert.equal(dialogs, 0, 'at the menu the page is left without a question');
+  await context.close();
+}
+
+// The mute button silences the tones at once and at any moment; ?muet starts muted.
+async function muteButton() {
+  const { context, page } = await launch(join(work, 'profile-mute'));
+  await page.goto(site);
+  await page.waitForSelector('#commencer:not([disabled])');
+  assert.equal(await page.getAttribute('#muet', 'aria-pressed'), 'false');
+  await startHere(page);
+  await page.waitForFunction(() => window.tones >= 2);
+  await page.click('#muet');
+  assert.equal(await page.getAttribute('#muet', 'aria-pressed'), 'true');
+  await expectScreen(page, 'mute-welcome', sameAs('welcome_first'));
+  const played = await page.evaluate(() => ({ tones: window.tones, gain: Module.soundOut.gain.value }));
+  assert.ok(played.tones >= 2 && played.tones < 12, `${played.tones} of the 12 tones played before muting`);
+  assert.equal(played.gain, 0, 'the tone under way is silenced too');
+  await page.click('#muet');
+  assert.equal(await page.evaluate(() => Module.soundOut.gain.value), 1);
+  await page.goto(`${site}?muet`);
+  await page.waitForSelector('#commencer:not([disabled])');
+  assert.equal(await page.getAttribute('#muet', 'aria-pressed'), 'true', '?muet starts muted');
+  await context.close();
+}
+
+// What the page says when it cannot start: opened as a file, without JavaScript, without its
+// WebAssembly.
+async function failures() {
+  let { context, page } = await launch(join(work, 'profile-failures'));
+  await page.goto(`file://${process.env.WASM.replace(/vaurel\.wasm$/, 'index.html')}`);
+  await page.waitForSelector('#erreur:not([hidden])');
+  assert.match(await page.textContent('#erreur'), /doit être servie par un serveur web.*\.\/scripts\/web/s);
+  assert.equal(await page.isVisible('#chargement'), false);
+  await page.route('**/vaurel.wasm', (route) => route.fulfill({ status: 404, body: 'Introuvable' }));
+  await page.goto(site);
+  await page.waitForSelector('#erreur:not([hidden])');
+  assert.match(await page.textContent('#erreur'), /n'a pas pu être chargé/);
+  assert.equal(await page.isVisible('#chargement'), false);
+  await context.close();
+  ({ context, page } = await launch(join(work, 'profile-noscript'), { javaScriptEnabled: false }));
+  await page.goto(site);
+  assert.match(await page.textContent('#sans-script'), /autorisez JavaScript/);
+  assert.equal(await page.isVisible('#chargement'), false);
+  assert.equal(await page.isVisible('#commencer'), false);
+  await context.close();
+}
+
+// The server answers 400 to a malformed address and goes on serving.
+async function serverAnswers() {
+  const { hostname, port } = new URL(site);
+  const raw = (text) => new Promise((resolve, reject) => {
+    const socket = connect(Number(port), hostname, () => socket.write(text));
+    let got = '';
+    socket.on('data', (d) => { got += d; });
+    socket.on('end', () => resolve(got.split('\r\n')[0]));
+    socket.on('error', reject);
+  });
+  for (const address of ['//', '/%E9', '/%00', '/%', 'x', '*']) {
+    assert.match(await raw(`GET ${address} HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n`),
+      / 400 /, `GET ${address}`);
+  }
+  assert.match(await raw('GET / HTTP/1.1\r\nbad header\r\n\r\n'), / 400 /, 'a malformed request');
+  const page = await fetch(site, { headers: { 'Accept-Encoding': 'gzip' } });
+  assert.equal(page.status, 200, 'still serving');
+  const wasm = await fetch(`${site}vaurel.wasm`, { headers: { 'Accept-Encoding': 'gzip' } });
+  assert.equal(wasm.headers.get('content-encoding'), 'gzip');
+  const tag = wasm.headers.get('etag');
+  const again = await fetch(`${site}vaurel.wasm`, { headers: { 'If-None-Match': tag } });
+  assert.equal(again.status, 304, 'the browser keeps what did not change');
+}
+
 // ---- The detectives' plan in a page ------------------------------------------------------
 
 async function planInPage() {
@@ -391,9 +696,18 @@ await wholeProgram();
 await pageSize('small', { viewport: { width: 480, height: 320 }, hasTouch: true }, (box) =>
   assert.ok(box.width < 480 && box.height < 300, 'the canvas fits the small page'), 'address');
 await pageSize('large', { viewport: { width: 1600, height: 1000 }, deviceScaleFactor: 2 }, (box) => {
-  assert.equal((box.width * 2) % 1000, 0, 'a whole-number scale of device pixels');
-  assert.ok(box.width * 2 >= 3000, 'the largest whole scale that fits');
+  assert.ok(box.width * 2 > 3000, 'larger than the largest whole scale that fits, 3');
+  assert.ok(Math.abs(box.width / box.height - 1000 / 603) < 0.01, 'the proportions kept');
 }, 'file');
+await windowSize(900, 600);
+await windowSize(1366, 657);
+await windowSize(1920, 1080);
+await phoneLandscape();
+await phonePortrait();
+await leavingAsks();
+await muteButton();
+await failures();
+await serverAnswers();
 await planInPage();
 for (const f of figures) console.log(`web: ${f}`);
 console.log('web: ok');
