@@ -674,6 +674,61 @@ async function serverAnswers() {
   assert.equal(again.status, 304, 'the browser keeps what did not change');
 }
 
+// After one visit the page starts and plays with no network, from what its service worker kept;
+// Chromium finds it installable. Figures: what the first visit and the offline one download.
+async function offlineAndInstallable() {
+  // A server of its own, stopped after the first visit: the network is cut for good.
+  const folder = process.env.WASM.replace(/\/vaurel\.wasm$/, '');
+  const server = spawn(process.execPath, [new URL('../../scripts/web-server.mjs', import.meta.url).pathname,
+    folder, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const address = await new Promise((resolve) => server.stdout.once('data', (d) => resolve(String(d).trim())));
+  const { context, page } = await launch(join(work, 'profile-offline'));
+  const downloaded = { network: 0, requests: 0, kept: 0 };
+  context.on('requestfinished', async (request) => {
+    const response = await request.response();
+    if (response && response.fromServiceWorker()) {
+      downloaded.kept += 1;
+      return;
+    }
+    const sizes = await request.sizes();
+    downloaded.network += sizes.responseBodySize + sizes.responseHeadersSize;
+    downloaded.requests += 1;
+  });
+  await page.goto(address);
+  await page.waitForSelector('#commencer:not([disabled])');
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 30000 });
+  const cdp = await context.newCDPSession(page);
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  assert.deepEqual(installabilityErrors, [], 'Chromium finds the page installable');
+  const { errors } = await cdp.send('Page.getAppManifest');
+  assert.deepEqual(errors, [], 'the manifest has no error');
+  const first = { ...downloaded };
+  figures.push(`first visit: ${first.network} bytes in ${first.requests} requests (the page's own, ` +
+    'then the service worker checking them with the server)');
+
+  server.kill();
+  await new Promise((resolve) => server.once('exit', resolve));
+  await context.setOffline(true);
+  await cdp.send('Network.enable');
+  await cdp.send('Network.emulateNetworkConditions',
+    { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+  Object.assign(downloaded, { network: 0, requests: 0, kept: 0 });
+  await page.reload();
+  await startHere(page);
+  await expectScreen(page, 'offline-welcome', sameAs('welcome_first'));
+  await click(page, 500, 300);
+  await expectScreen(page, 'offline-menu', sameAs('menu_first'));
+  await menuEntry(page, 1);
+  await waiting(page);
+  await key(page, 'Enter');
+  await expectScreen(page, 'offline-new_game', redPrompt);
+  assert.equal(downloaded.network, 0, 'nothing from the network');
+  assert.ok(downloaded.kept >= 4, 'the page, its script, the program and its WebAssembly from the cache');
+  figures.push(`offline visit: ${downloaded.network} bytes from the network, ${downloaded.kept} files ` +
+    'from the service worker\'s cache');
+  await context.close();
+}
+
 // ---- The detectives' plan in a page ------------------------------------------------------
 
 async function planInPage() {
@@ -708,6 +763,7 @@ await leavingAsks();
 await muteButton();
 await failures();
 await serverAnswers();
+await offlineAndInstallable();
 await planInPage();
 for (const f of figures) console.log(`web: ${f}`);
 console.log('web: ok');
