@@ -129,7 +129,7 @@ void human_fugitive_turn(Table& t) {
     discard_queued_input(t.surface);
     wait_click(t.surface);
   }
-  game.show_possible_locations = false;
+  t.display.show_possible_locations = false;
   fugitive_board(t);
 
   if (!usable_tickets(t.board, game, Player::fugitive(), game.fugitive.station).any()) {

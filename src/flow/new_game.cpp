@@ -46,10 +46,6 @@ void deal_new_game(const BoardGraph& board, GameState& game, const GameConfigura
   game.possible_locations = std::move(locations);
   refresh_location_classes(game);
 
-  game.show_metro_network = true;
-  game.show_bus_network = true;
-  game.show_taxi_network = true;
-  game.show_possible_locations = false;
   game.moves_made = 0;
   game.fugitive_is_human = configuration.fugitive_is_human;
 }

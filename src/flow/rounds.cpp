@@ -62,9 +62,10 @@ bool play_game(Table& t) {
   }
 }
 
-bool start_playing(Table& t) {
+bool start_playing(Table& t, bool new_or_loaded) {
   clear_surface(t.surface);
-  t.game.show_possible_locations = false;
+  if (new_or_loaded) t.display = fresh_display;
+  t.display.show_possible_locations = false;
   draw_board(game_screen(t), false, DestinationMarks{});
   draw_status_panel(t.surface, t.game);
   show_play_start_report(t.surface, t.game);

@@ -11,8 +11,9 @@ namespace vaurel {
 // Plays rounds until the game ends (false) or the players press Escape between two rounds (true: the
 // game stays in progress, and playing it again starts with the same prompt).
 bool play_game(Table& table);
-// Starts or resumes play from the menu: a fresh screen of the game as it stands, then play_game.
-bool start_playing(Table& table);
+// Starts or resumes play from the menu: a fresh screen of the game as it stands, then play_game. A new
+// or loaded game shows every network; a resumed one keeps the networks the players left it with.
+bool start_playing(Table& table, bool new_or_loaded);
 // One round; true when the detectives won in it.
 bool play_round(Table& table);
 // The detectives' half of a round; to_move lists the detectives that have not moved yet, in

@@ -32,11 +32,12 @@ struct Table {
   const Pictures& pictures;
   SaveSlots& save_slots;
   RoundWatch watch = {};
+  DisplaySwitches display = fresh_display;
 };
 
 // The game screen's areas draw from the same references.
 inline GameScreen game_screen(Table& table) {
-  return GameScreen{table.surface, table.board, table.pictures, table.game};
+  return GameScreen{table.surface, table.board, table.pictures, table.game, table.display};
 }
 
 inline void watch_decision(const Table& table, bool done) {
