@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/new_game.h"
+#include "engine/deal.h"
 #include "model/lists.h"
 #include "model/possible_locations.h"
 #include "model/random.h"

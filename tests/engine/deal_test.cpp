@@ -1,4 +1,4 @@
-#include "flow/new_game.h"
+#include "engine/deal.h"
 
 #include <gtest/gtest.h>
 
