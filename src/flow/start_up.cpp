@@ -115,17 +115,18 @@ int main_menu(Table& table, SavesFile& saves_file, bool game_in_progress) {
     draw_main_menu(s, table.pictures, saves_exist, game_in_progress);
     switch (choose_menu_entry(s, saves_exist, game_in_progress)) {
       case new_game_entry:
-        if (new_game(table)) game_in_progress = start_playing(table);
+        if (new_game(table)) game_in_progress = start_playing(table, true);
         break;
       case load_entry:
-        if (load_dialog(s, table.game, table.save_slots, saves_file)) game_in_progress = start_playing(table);
+        if (load_dialog(s, table.game, table.save_slots, saves_file))
+          game_in_progress = start_playing(table, true);
         break;
       case save_entry:
         save_dialog(s, table.game, table.save_slots, saves_file);
         game_in_progress = true;
         break;
       case resume_entry:
-        game_in_progress = start_playing(table);
+        game_in_progress = start_playing(table, false);
         break;
       default:
         show_farewell(s);
