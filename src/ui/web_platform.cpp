@@ -287,13 +287,14 @@ EM_JS(void, page_title, (const char* utf8), { document.title = UTF8ToString(utf8
 
 EM_JS(void, page_playing, (int playing), { Module.gameInProgress = playing != 0; });
 
-// The game's area in device pixels; true when it changed since the last call.
+// The game's area in whole device pixels; true when it changed since the last call.
 EM_JS(int, page_area_size, (int* size), {
   var v = Module.vaurel;
   var area = document.getElementById('plateau');
   var ratio = window.devicePixelRatio || 1;
-  HEAP32[size >> 2] = Math.round(area.clientWidth * ratio);
-  HEAP32[(size >> 2) + 1] = Math.round(area.clientHeight * ratio);
+  var box = area.getBoundingClientRect();
+  HEAP32[size >> 2] = Math.floor(box.width * ratio);
+  HEAP32[(size >> 2) + 1] = Math.floor(box.height * ratio);
   var changed = v.resized;
   v.resized = false;
   return changed ? 1 : 0;

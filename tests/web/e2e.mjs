@@ -442,9 +442,10 @@ function largestDifference(a, b) {
 
 // The game's picture on desktop windows: it takes the largest size that fits (not a whole-number
 // scale), and a reduced picture averages the game's pixels so that its text stays legible.
-async function windowSize(width, height) {
-  const name = `window-${width}x${height}`;
-  const { context, page } = await launch(join(work, `profile-${name}`), { viewport: { width, height } });
+async function windowSize(width, height, scaling = 1) {
+  const name = `window-${width}x${height}${scaling === 1 ? '' : `-at-${scaling * 100}%`}`;
+  const { context, page } = await launch(join(work, `profile-${name}`),
+    { viewport: { width, height }, deviceScaleFactor: scaling });
   await start(page, `${site}?muet`);
   await expectScreen(page, `${name}-welcome`, sameAs('welcome_first'));
   const box = await page.locator('#vaurel').boundingBox();
@@ -457,11 +458,18 @@ async function windowSize(width, height) {
     `(${Math.round((100 * box.width) / 1000 / largest)} % of the largest that fits; controls ${where})`);
   const { game, shown } = await pictures(page);
   assert.ok(shown, `${name}: not a whole-number scale, so the page shows a resampled picture`);
-  assert.equal(shown.width, Math.round(box.width));
+  assert.equal(shown.width, Math.round(box.width * scaling), 'one canvas pixel a device pixel');
   if (shown.width < game.width) {
     const reference = averagedReference(game, shown.width, shown.height);
     assert.ok(largestDifference(shown.data, reference) <= 1, `${name}: the reduced picture is averaged`);
   }
+  // A bar that wraps onto more lines takes room from the game, which is placed again.
+  await page.evaluate(() => { document.getElementById('message').textContent = 'Un message long. '.repeat(30); });
+  await page.waitForFunction(() => {
+    const game = document.getElementById('vaurel').getBoundingClientRect();
+    const area = document.getElementById('plateau').getBoundingClientRect();
+    return game.bottom <= area.bottom + 0.5 && game.right <= area.right + 0.5;
+  }, null, { timeout: 5000 });
   // Presses still land where the game drew its zones.
   await click(page, 500, 300);
   await expectScreen(page, `${name}-menu`, sameAs('menu_first'));
@@ -757,6 +765,7 @@ await pageSize('large', { viewport: { width: 1600, height: 1000 }, deviceScaleFa
 await windowSize(900, 600);
 await windowSize(1366, 657);
 await windowSize(1920, 1080);
+await windowSize(1280, 720, 1.25);
 await phoneLandscape();
 await phonePortrait();
 await leavingAsks();
