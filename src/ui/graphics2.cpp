@@ -36,13 +36,13 @@ std::optional<std::size_t> nearest_round_zone(const std::vector<Zone>& zones, in
   return nearest;
 }
 
+}  // namespace
+
 Zone flipped(const Zone& zone, int height) {
   if (const auto* r = std::get_if<RectZone>(&zone)) return RectZone{r->x, height - r->y, r->width, r->height};
   if (const auto* c = std::get_if<CircleZone>(&zone)) return CircleZone{c->x, height - c->y, c->r};
   return zone;
 }
-
-}  // namespace
 
 void open_game_window(Surface& s, int w, int h, int x, int y) {
   open_window(s, w, h, x, y);
