@@ -125,9 +125,19 @@ EM_JS(void, page_open, (int width, int height), {
   };
   // A larger picture stays sharp: each game pixel becomes a square of the largest whole number of
   // device pixels that fits, and only the last, smaller step is smoothed.
-  v.enlarge = function() {
+  v.enlarge = function(first, count) {
     var w = v.image.width, h = v.image.height, W = v.placed.width, H = v.placed.height;
     var k = Math.max(1, Math.floor(Math.min(W / w, H / h)));
+    // Only the band of the changed rows is drawn again, one row more on each side for the
+    // smoothing; the clip leaves the same pixels as drawing it all.
+    var band = function(context, height) {
+      var top = Math.max(0, Math.floor((first - 1) * height / h));
+      var bottom = Math.min(height, Math.ceil((first + count + 1) * height / h));
+      context.save();
+      context.beginPath();
+      context.rect(0, top, context.canvas.width, bottom - top);
+      context.clip();
+    };
     var source = canvas;
     if (k > 1) {
       if (!v.big || v.big.width != k * w) {
@@ -137,19 +147,24 @@ EM_JS(void, page_open, (int width, int height), {
       }
       var big = v.big.getContext('2d');
       big.imageSmoothingEnabled = false;
+      band(big, k * h);
       big.drawImage(canvas, 0, 0, k * w, k * h);
+      big.restore();
       source = v.big;
     }
-    v.viewContext.imageSmoothingEnabled = true;
-    v.viewContext.imageSmoothingQuality = 'low';
-    v.viewContext.drawImage(source, 0, 0, W, H);
+    var view = v.viewContext;
+    view.imageSmoothingEnabled = true;
+    view.imageSmoothingQuality = 'low';
+    band(view, H);
+    view.drawImage(source, 0, 0, W, H);
+    view.restore();
   };
   v.render = function(first, count) {
     if (!v.placed || !v.placed.resampled) return;
     if (v.placed.width < v.image.width) {
       v.shrink(first, count);
     } else {
-      v.enlarge();
+      v.enlarge(first, count);
     }
   };
   if (v.listening) return;

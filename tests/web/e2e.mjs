@@ -435,6 +435,35 @@ function averagedReference(game, width, height) {
   return out;
 }
 
+// The larger picture: each game pixel a square of k × k (the largest whole number that fits),
+// then a bilinear step to the final size, pixel centres at half pixels, edges held.
+function enlargedReference(game, width, height) {
+  const w = game.width;
+  const h = game.height;
+  const k = Math.max(1, Math.floor(Math.min(width / w, height / h)));
+  const at = (x, y, c) => game.data[(Math.floor(y / k) * w + Math.floor(x / k)) * 4 + c];
+  const out = Buffer.alloc(width * height * 4);
+  for (let Y = 0; Y < height; Y++) {
+    const sy = Math.min(Math.max(((Y + 0.5) * k * h) / height - 0.5, 0), k * h - 1);
+    const y0 = Math.floor(sy);
+    const y1 = Math.min(y0 + 1, k * h - 1);
+    const fy = sy - y0;
+    for (let X = 0; X < width; X++) {
+      const sx = Math.min(Math.max(((X + 0.5) * k * w) / width - 0.5, 0), k * w - 1);
+      const x0 = Math.floor(sx);
+      const x1 = Math.min(x0 + 1, k * w - 1);
+      const fx = sx - x0;
+      for (let c = 0; c < 3; c++) {
+        const top = at(x0, y0, c) * (1 - fx) + at(x1, y0, c) * fx;
+        const bottom = at(x0, y1, c) * (1 - fx) + at(x1, y1, c) * fx;
+        out[(Y * width + X) * 4 + c] = Math.round(top * (1 - fy) + bottom * fy);
+      }
+      out[(Y * width + X) * 4 + 3] = 255;
+    }
+  }
+  return out;
+}
+
 function largestDifference(a, b) {
   let most = 0;
   for (let i = 0; i < a.length; i++) most = Math.max(most, Math.abs(a[i] - b[i]));
@@ -463,6 +492,14 @@ async function windowSize(width, height, scaling = 1) {
   if (shown.width < game.width) {
     const reference = averagedReference(game, shown.width, shown.height);
     assert.ok(largestDifference(shown.data, reference) <= 1, `${name}: the reduced picture is averaged`);
+  } else {
+    // The browser's bilinear step weighs in coarser fractions than the reference: its pixels are
+    // off by 28 at most, by 0.04 on average; a picture left blocky is off by 187 and 0.38.
+    const reference = enlargedReference(game, shown.width, shown.height);
+    let total = 0;
+    for (let i = 0; i < reference.length; i++) total += Math.abs(reference[i] - shown.data[i]);
+    assert.ok(largestDifference(shown.data, reference) <= 48 && total / reference.length <= 0.15,
+      `${name}: the enlarged picture is sharp, then smoothed`);
   }
   // A bar that wraps onto more lines takes room from the game, which is placed again.
   await page.evaluate(() => { document.getElementById('message').textContent = 'Un message long. '.repeat(30); });
