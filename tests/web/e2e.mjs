@@ -652,8 +652,9 @@ async function leavingAsks() {
   await context.close();
 }
 
-// The mute button silences the tones at once and at any moment; ?muet starts muted.
-async function muteButton() {
+// The mute button silences the tones at once and at any moment; ?muet starts muted. The
+// full-screen button enters and leaves full screen.
+async function soundAndFullScreen() {
   const { context, page } = await launch(join(work, 'profile-mute'));
   await page.goto(site);
   await page.waitForSelector('#commencer:not([disabled])');
@@ -671,6 +672,11 @@ async function muteButton() {
   await page.goto(`${site}?muet`);
   await page.waitForSelector('#commencer:not([disabled])');
   assert.equal(await page.getAttribute('#muet', 'aria-pressed'), 'true', '?muet starts muted');
+  await page.click('#plein-ecran');
+  await page.waitForFunction(() => document.fullscreenElement === document.documentElement);
+  assert.equal(await page.textContent('#plein-ecran'), 'Quitter le plein écran');
+  await page.click('#plein-ecran');
+  await page.waitForFunction(() => document.fullscreenElement === null);
   await context.close();
 }
 
@@ -775,6 +781,58 @@ async function offlineAndInstallable() {
   await context.close();
 }
 
+// Two tabs save into two slots: neither erases the other's game, an export in either writes what
+// the browser holds, and a third tab loads both.
+async function twoTabs() {
+  const { context, page: first } = await launch(join(work, 'profile-tabs'));
+  const second = await context.newPage();
+  // Both tabs open before either saves: each reads an empty folder at its start.
+  for (const [page, name] of [[first, 'first'], [second, 'second']]) {
+    await start(page, `${site}?muet`);
+    await expectScreen(page, `tabs-${name}-welcome`, sameAs('welcome_first'));
+  }
+  const saveNewGame = async (page, name, slot) => {
+    await click(page, 'centre');
+    await expectScreen(page, `tabs-${name}-menu`, sameAs('menu_first'));
+    await menuEntry(page, 1);
+    await waiting(page);
+    await key(page, 'Enter');
+    await expectScreen(page, `tabs-${name}-game`, redPrompt);
+    await key(page, 'Escape');
+    await expectScreen(page, `tabs-${name}-menu_game`, sameAs('menu_game'));
+    await menuEntry(page, 3);
+    await waiting(page);
+    await key(page, String(slot));
+    await expectScreen(page, `tabs-${name}-name_entry`, sameAs('name_entry'));
+    await page.keyboard.type(name);
+    await key(page, 'Enter');
+    await expectScreen(page, `tabs-${name}-saved`, sameAs('menu_saves_game'));
+  };
+  await saveNewGame(first, 'Un', 1);
+  await saveNewGame(second, 'Deux', 2);
+  const names = (bytes) => lines(bytes).map((line) => line.split('#')[0]);
+  const both = ['Un', 'Deux', '', '', '', '', '', '', ''];
+  assert.deepEqual(names(await exported(second)), both, 'the second tab kept the first tab\'s game');
+  assert.deepEqual(names(await exported(first)), both, 'the first tab exports what the browser holds');
+
+  const third = await context.newPage();
+  await start(third, `${site}?muet`);
+  await expectScreen(third, 'tabs-third-welcome', sameAs('welcome'));
+  await click(third, 'centre');
+  await expectScreen(third, 'tabs-third-menu', sameAs('menu_saves'));
+  for (const slot of ['1', '2']) {
+    await menuEntry(third, 2);
+    await waiting(third);
+    await key(third, slot);
+    await waiting(third);
+    await key(third, 'c');
+    await expectScreen(third, `tabs-third-loaded-${slot}`, redPrompt);
+    await key(third, 'Escape');
+    await expectScreen(third, `tabs-third-menu-${slot}`, sameAs('menu_saves_game'));
+  }
+  await context.close();
+}
+
 // ---- The detectives' plan in a page ------------------------------------------------------
 
 async function planInPage() {
@@ -804,10 +862,11 @@ await windowSize(900, 600);
 await windowSize(1366, 657);
 await windowSize(1920, 1080);
 await windowSize(1280, 720, 1.25);
+await windowSize(1280, 720, 2);
 await phoneLandscape();
 await phonePortrait();
 await leavingAsks();
-await muteButton();
+await soundAndFullScreen();
 await failures();
 await serverAnswers();
 await offlineAndInstallable();
