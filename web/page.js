@@ -106,23 +106,29 @@ function start() {
   Module.callMain([]);
 }
 
+// What the browser holds, which another tab may have changed since this one started.
 function exportSaves() {
-  var bytes;
-  try {
-    bytes = Module.FS.readFile(savesPath);
-  } catch (e) {
-    say('Aucune partie n\'est sauvegardée dans ce navigateur : il n\'y a rien à exporter.');
-    return;
-  }
-  var url = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
-  var link = document.createElement('a');
-  link.href = url;
-  link.download = 'vaurel.sauv';
-  document.body.appendChild(link);
-  link.click();
-  link.remove();
-  setTimeout(function() { URL.revokeObjectURL(url); }, 10000);
-  say('Les sauvegardes sont téléchargées dans le fichier « vaurel.sauv ».');
+  return Module.takeFolder().then(function() {
+    var bytes = null;
+    try {
+      bytes = Module.FS.readFile(savesPath);
+    } catch (e) {
+    }
+    Module.leaveFolder(false);
+    if (!bytes) {
+      say('Aucune partie n\'est sauvegardée dans ce navigateur : il n\'y a rien à exporter.');
+      return;
+    }
+    var url = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
+    var link = document.createElement('a');
+    link.href = url;
+    link.download = 'vaurel.sauv';
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function() { URL.revokeObjectURL(url); }, 10000);
+    say('Les sauvegardes sont téléchargées dans le fichier « vaurel.sauv ».');
+  });
 }
 
 // The file is read by the game's own reader first; only a file it reads whole replaces the one
@@ -147,10 +153,13 @@ function importSaves(file) {
       say(refused);
       return;
     }
-    FS.writeFile(savesPath + '.import', new Uint8Array(buffer));
-    FS.rename(savesPath + '.import', savesPath);
-    return new Promise(function(resolve) { FS.syncfs(false, resolve); }).then(function(error) {
-      if (error) {
+    // Replaces what the browser holds, under the folder's lock like a save.
+    return Module.takeFolder().then(function() {
+      FS.writeFile(savesPath + '.import', new Uint8Array(buffer));
+      FS.rename(savesPath + '.import', savesPath);
+      return Module.leaveFolder(true);
+    }).then(function(stored) {
+      if (!stored) {
         say('Le navigateur n\'a pas pu garder le fichier importé : rechargez la page et recommencez.');
         return;
       }

@@ -412,13 +412,9 @@ EM_ASYNC_JS(void, page_tone, (int frequency_hz, int duration_ms), {
   await new Promise(function(resolve) { setTimeout(resolve, seconds * 1000); });
 });
 
-// Copies the working folder into the browser's storage; returns when it is stored, 1 when it was.
-EM_ASYNC_JS(int, page_store_files, (), {
-  return await new Promise(function(resolve) {
-    FS.syncfs(
-        false, function(error) { resolve(error ? 0 : 1); });
-  });
-});
+// Copies the working folder into the browser's storage and lets it go; returns when it is stored,
+// 1 when it was.
+EM_ASYNC_JS(int, page_store_files, (), { return (await Module.leaveFolder(true)) ? 1 : 0; });
 
 }  // namespace
 

@@ -209,7 +209,7 @@ async function wholeProgram() {
   await click(page, 'centre');
   await expectScreen(page, 'menu_first', sameAs('menu_first'));
   await page.click('#exporter');
-  assert.match(await page.textContent('#message'), /rien à exporter/);
+  await page.waitForSelector('#message:has-text("rien à exporter")');
 
   // A new game configured by clicks: the yellow, violet, blue and sky-blue detectives go from
   // human to computer to absent; the red one stays human against the computer fugitive.
