@@ -198,9 +198,7 @@ TEST(SavesScenario, TwoCopiesSavingInTurnKeepBothGames) {
 // address space where the sanitizers allow a limit), says the file could not be read, and leaves
 // it as it was.
 TEST(SavesScenario, HugeFilesGiveTheWelcomeAtOnce) {
-  const std::string_view failed =
-      "Un fichier de sauvegarde a été détecté mais n'a pas pu être chargé. Il est peut-être corrompu."_l1;
-  const std::vector<std::uint32_t> welcome = testing::welcome_screen(failed);
+  const std::vector<std::uint32_t> welcome = testing::welcome_screen(SavesReading::unreadable);
   struct Case {
     const char* what;
     std::function<void()> make;
