@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/child_process.h"
 #include "as_player.h"
 #include "saves_cases.h"
 #include "temp_folder.h"
@@ -228,6 +229,106 @@ TEST_F(SavesFileTest, TwentyMegabytesOfLineEnds) {
   EXPECT_FALSE(fs::exists(path())) << "nothing but empty lines was left";
 }
 
+// The bytes of big files are judged and copied in chunks, never held: reading or changing the
+// file raises the peak memory by little more than its first nine lines, whatever its size.
+TEST_F(SavesFileTest, BigFilesTakeLittleMemory) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    SavesReading reading;
+    bool saved;
+  };
+  const std::vector<Case> cases = {
+      {"a 300 MB sparse file: one line of NUL bytes",
+       [](const fs::path& p) {
+         write_bytes(p, "");
+         fs::resize_file(p, 300'000'000);
+       },
+       SavesReading::unreadable, false},
+      {"a 10 MB line", [](const fs::path& p) { write_bytes(p, std::string(10'000'000, 'x')); },
+       SavesReading::unreadable, false},
+      {"20 MB of line ends, copied after the new first line",
+       [](const fs::path& p) { write_bytes(p, std::string(20'000'000, '\n')); }, SavesReading::unreadable,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make(path());
+    const testing::ChildReport report = testing::run_in_child([&]() -> testing::ChildReport {
+      SavesReading reading = SavesReading::no_file;
+      bool saved = false;
+      const long long growth = testing::peak_memory_growth([&] {
+        reading = read_saved_games(slots, file);
+        saved = save(1, "un", "1");
+      });
+      return {0, std::to_string(static_cast<int>(reading)) + " " + std::to_string(saved) + " " +
+                     std::to_string(growth)};
+    });
+    int reading = -1;
+    int saved = -1;
+    long long growth = 0;
+    ASSERT_EQ(std::sscanf(report.text.c_str(), "%d %d %lld", &reading, &saved, &growth), 3) << report.text;
+    ASSERT_GE(growth, 0) << "the peak memory could not be reset";
+    std::printf("%s: the peak memory grew by %.2f MB\n", c.what, static_cast<double>(growth) / 1e6);
+    EXPECT_EQ(reading, static_cast<int>(c.reading));
+    EXPECT_EQ(saved, c.saved ? 1 : 0);
+    EXPECT_LT(growth, 8 << 20);
+    fs::remove(path());
+  }
+}
+
+// A file or a link someone put under the very name the game tries first for its new file is
+// passed by, never opened nor followed, and the file is still replaced in one step.
+TEST_F(SavesFileTest, PlantedTemporaryNamesArePassedBy) {
+  file.temporary_tag = [] { return std::string("planted"); };
+  const fs::path planted = folder.path / "vaurel.sauv.planted-0.tmp";
+  const auto link_target = [&] {
+    std::error_code none;
+    return fs::read_symlink(planted, none);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    std::function<void()> check;
+  };
+  const std::vector<Case> cases = {
+      {"a link to another file",
+       [&] {
+         write_bytes(folder.path / "precious", "precious");
+         fs::create_symlink("precious", planted);
+       },
+       [&] {
+         EXPECT_EQ(link_target(), "precious");
+         EXPECT_EQ(read_bytes(folder.path / "precious"), "precious");
+       }},
+      {"a link to nothing", [&] { fs::create_symlink("made", planted); },
+       [&] {
+         EXPECT_EQ(link_target(), "made");
+         EXPECT_FALSE(fs::exists(folder.path / "made"));
+       }},
+      {"a file", [&] { write_bytes(planted, "someone's"); },
+       [&] { EXPECT_EQ(read_bytes(planted), "someone's"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder.path);
+    fs::create_directory(folder.path);
+    read("one#1\n" + hashes(8));
+    c.plant();
+    struct stat before {};
+    ASSERT_EQ(::stat(path().c_str(), &before), 0);
+    ASSERT_TRUE(save(2, "deux", "2"));
+    EXPECT_EQ(read_bytes(path()), "one#1\ndeux#2\n" + hashes(7));
+    struct stat after {};
+    ASSERT_EQ(::lstat(path().c_str(), &after), 0);
+    EXPECT_TRUE(S_ISREG(after.st_mode));
+    EXPECT_NE(after.st_ino, before.st_ino) << "a new file took the old one's place";
+    c.check();
+    EXPECT_EQ(other_files({"vaurel.sauv", "vaurel.sauv.planted-0.tmp", "precious"}),
+              std::vector<std::string>{});
+  }
+}
+
 struct FileIdentity {
   fs::file_type type;
   std::uintmax_t size;
@@ -360,16 +461,6 @@ TEST_F(SavesFileTest, PlayersProtectionsAreRespected) {
          EXPECT_EQ(fs::read_symlink(f / "vaurel.sauv"), "synced/games");
          EXPECT_EQ(std::distance(fs::directory_iterator(f / "synced"), fs::directory_iterator()), 1);
        }},
-      {"a planted temporary link",
-       [](const fs::path& f) {
-         write_bytes(f / "precious", "precious");
-         fs::create_symlink("precious", f / "vaurel.sauv.tmp");
-       },
-       true, saved, true, deleted,
-       [](const fs::path& f) {
-         EXPECT_EQ(read_bytes(f / "precious"), "precious");
-         EXPECT_TRUE(fs::is_symlink(f / "vaurel.sauv.tmp"));
-       }},
       {"a read-only folder with a writable file: written where it stands",
        [](const fs::path& f) { ::chmod(f.c_str(), 0555); }, true, saved, true, deleted,
        [&](const fs::path& f) { EXPECT_EQ(mode_of(f / "vaurel.sauv"), 0644U); }},
@@ -413,9 +504,7 @@ TEST_F(SavesFileTest, PlayersProtectionsAreRespected) {
     for (const auto& entry : fs::directory_iterator(f)) others.push_back(entry.path().filename().string());
     std::sort(others.begin(), others.end());
     for (const std::string& name : others) {
-      EXPECT_TRUE(name == "vaurel.sauv" || name == "synced" || name == "precious" ||
-                  name == "vaurel.sauv.tmp")
-          << "left behind: " << name;
+      EXPECT_TRUE(name == "vaurel.sauv" || name == "synced") << "left behind: " << name;
     }
   }
   std::printf("ran as %s: %zu cases\n", testing::running_as_root() ? "nobody" : "the test's user",
