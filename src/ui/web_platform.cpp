@@ -332,12 +332,12 @@ struct WebPlatform final : Platform {
   std::int64_t wall_clock_seconds() override { return static_cast<std::int64_t>(std::time(nullptr)); }
 
   void beep(int frequency_hz, int duration_ms) override { page_tone(frequency_hz, duration_ms); }
-
-  bool files_changed() override { return page_store_files() != 0; }
 };
 
 }  // namespace
 
 std::unique_ptr<Platform> make_web_platform() { return std::make_unique<WebPlatform>(); }
+
+bool store_page_folder() { return page_store_files() != 0; }
 
 }  // namespace vaurel
