@@ -9,8 +9,8 @@ if(VAUREL_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # Only what the fuzz programs use: clang 14 crashes on some of the game's other sources
   # (a `_l1` literal directly initialising a declared std::string).
   file(GLOB fuzz_core_sources CONFIGURE_DEPENDS src/model/*.cpp
-       src/saves/game_record.cpp src/saves/saves_file.cpp src/saves/dialogs.cpp src/ui/surface.cpp
-       src/ui/font_8x13.cpp src/ui/textes.cpp src/ui/graphics2.cpp src/ui/headless_platform.cpp
+       src/saves/game_record.cpp src/saves/saves_file.cpp src/saves/saves_text.cpp src/saves/dialogs.cpp
+       src/ui/surface.cpp src/ui/font_8x13.cpp src/ui/textes.cpp src/ui/graphics2.cpp src/ui/headless_platform.cpp
        src/ui/latin1.cpp src/ui/png_export.cpp)
   add_library(vaurel_core_fuzz STATIC ${fuzz_core_sources})
   target_include_directories(vaurel_core_fuzz PUBLIC src)

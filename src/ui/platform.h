@@ -43,9 +43,6 @@ class Platform {
   virtual std::int64_t wall_clock_seconds() = 0;
   // A tone of f Hz for d ms; returns when it has ended (silent pause without audio).
   virtual void beep(int frequency_hz, int duration_ms) = 0;
-  // The saved-games file was replaced or removed: a platform that keeps files elsewhere (the
-  // browser page, in its own storage) stores them now. False when they could not be stored there.
-  virtual bool files_changed() { return true; }
   // A game is being played (true) or the program is back at its menu (false): the browser page
   // then asks before it is left, since leaving would lose the game.
   virtual void playing(bool) {}

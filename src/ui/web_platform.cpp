@@ -523,13 +523,13 @@ struct WebPlatform final : Platform {
 
   void beep(int frequency_hz, int duration_ms) override { page_tone(frequency_hz, duration_ms); }
 
-  bool files_changed() override { return page_store_files() != 0; }
-
   void playing(bool in_progress) override { page_playing(in_progress ? 1 : 0); }
 };
 
 }  // namespace
 
 std::unique_ptr<Platform> make_web_platform() { return std::make_unique<WebPlatform>(); }
+
+bool store_page_folder() { return page_store_files() != 0; }
 
 }  // namespace vaurel

@@ -70,36 +70,43 @@ bool same_area(const std::vector<std::uint32_t>& a, const std::vector<std::uint3
 }
 
 TEST(StartUp, WelcomeAndFarewellTextsFrameOurCreditBlock) {
-  constexpr std::string_view no_file = "Aucun fichier de sauvegarde détecté."_l1;
-  const std::string message(no_file);
-  const std::string welcome = welcome_text(message);
-  const std::string head = "Bienvenue dans Le vaurel\n";
-  const std::string tail = "\n\n" + message + "\n\nCliquez pour continuer";
-  ASSERT_GT(welcome.size(), head.size() + tail.size());
-  EXPECT_EQ(welcome.substr(0, head.size()), head);
-  EXPECT_EQ(welcome.substr(welcome.size() - tail.size()), tail) << "the credit block ends with an empty line";
+  const std::pair<SavesReading, std::string_view> readings[] = {
+      {SavesReading::no_file, "Aucun fichier de sauvegarde détecté."_l1},
+      {SavesReading::read, "Vos sauvegardes ont été chargées avec succès."_l1},
+      {SavesReading::unreadable,
+       "Un fichier de sauvegarde a été détecté mais n'a pas pu être chargé. Il est peut-être corrompu."_l1},
+  };
   const std::string farewell = farewell_text();
+  for (const auto& [reading, message] : readings) {
+    SCOPED_TRACE(utf8_from_latin1(message));
+    const std::string welcome = welcome_text(reading);
+    const std::string head = "Bienvenue dans Le vaurel\n";
+    const std::string tail = "\n\n" + std::string(message) + "\n\nCliquez pour continuer";
+    ASSERT_GT(welcome.size(), head.size() + tail.size());
+    EXPECT_EQ(welcome.substr(0, head.size()), head);
+    EXPECT_EQ(welcome.substr(welcome.size() - tail.size()), tail)
+        << "the credit block ends with an empty line";
+    EXPECT_EQ(welcome.substr(0, welcome.size() - tail.size()),
+              welcome_text(SavesReading::no_file).substr(0, welcome.size() - tail.size()));
+    for (const std::string& text : {welcome, farewell}) {
+      EXPECT_NE(text.find(std::string("version ") + std::string(program_version)), std::string::npos) << text;
+      EXPECT_NE(text.find("licence MIT"), std::string::npos) << text;
+    }
+  }
   const std::string thanks = "Merci d'utiliser ce programme !\n\n\n";
   EXPECT_EQ(farewell.substr(0, thanks.size()), thanks);
-  for (const std::string& text : {welcome, farewell}) {
-    EXPECT_NE(text.find(std::string("version ") + std::string(program_version)), std::string::npos) << text;
-    EXPECT_NE(text.find("licence MIT"), std::string::npos) << text;
-  }
 }
 
 TEST(StartUp, WelcomeTellsHowTheSavedGamesWereRead) {
   struct Case {
     std::optional<std::string> file;
-    std::string_view message;
+    SavesReading reading;
     bool slot_1_filled;
   };
   const Case cases[] = {
-      {std::nullopt, "Aucun fichier de sauvegarde détecté."_l1, false},
-      {saves_file_with_slot_1(std::string("Poursuite#") + prepared_record),
-       "Vos sauvegardes ont été chargées avec succès."_l1, true},
-      {std::string("Poursuite#") + prepared_record + "\n#\n",
-       "Un fichier de sauvegarde a été détecté mais n'a pas pu être chargé. Il est peut-être corrompu."_l1,
-       true},
+      {std::nullopt, SavesReading::no_file, false},
+      {saves_file_with_slot_1(std::string("Poursuite#") + prepared_record), SavesReading::read, true},
+      {std::string("Poursuite#") + prepared_record + "\n#\n", SavesReading::unreadable, true},
   };
   for (const Case& c : cases) {
     ProgramRun p;
@@ -112,7 +119,7 @@ TEST(StartUp, WelcomeTellsHowTheSavedGamesWereRead) {
     ASSERT_FALSE(p.platform.inner.opened.empty());
     EXPECT_EQ(p.platform.window_width(), 1000);
     EXPECT_EQ(p.platform.window_height(), window_height);
-    EXPECT_TRUE(p.platform.inner.frame == welcome_screen(c.message)) << utf8_from_latin1(c.message);
+    EXPECT_TRUE(p.platform.inner.frame == welcome_screen(c.reading)) << static_cast<int>(c.reading);
     EXPECT_EQ(p.slots[1].has_value(), c.slot_1_filled);
     // Seeded from the clock's absolute value once the opening is over.
     EXPECT_EQ(p.random.state, make_random(1'700'000'123).state);

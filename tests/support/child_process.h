@@ -1,7 +1,10 @@
-// Runs part of a test in a child process of its own (to limit its memory, give up root, or mount
+// Runs part of a test in a child process of its own (to measure its memory, give up root, or mount
 // a file system that goes with it) and brings back what it said and the status it ended with.
 #pragma once
 
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,6 +66,25 @@ inline ChildReport run_in_child(const std::function<ChildReport()>& part) {
   ::waitpid(child, &status, 0);
   report.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return report;
+}
+
+// How far the process's peak resident memory rose while `part` ran, in bytes; -1 when the peak
+// could not be reset first. Meant for a child of run_in_child, since it resets the process's peak.
+// Memory freed earlier but kept by the allocator goes back to the system first: taken again by
+// `part`, it would not show.
+inline long long peak_memory_growth(const std::function<void()>& part) {
+  ::malloc_trim(0);
+  // Writing 5 sets the peak to what the process now holds.
+  const int clear_refs = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
+  const bool reset = clear_refs >= 0 && ::write(clear_refs, "5", 1) == 1;
+  if (clear_refs >= 0) ::close(clear_refs);
+  if (!reset) return -1;
+  rusage before{};
+  ::getrusage(RUSAGE_SELF, &before);
+  part();
+  rusage after{};
+  ::getrusage(RUSAGE_SELF, &after);
+  return (static_cast<long long>(after.ru_maxrss) - before.ru_maxrss) * 1024;  // counted in KiB
 }
 
 }  // namespace vaurel::testing
