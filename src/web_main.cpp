@@ -1,6 +1,7 @@
 // The program's entry in the browser page: the same game as on the desktop, on the page's
-// platform, in a working folder that the page keeps in the browser's storage, stored there after
-// every change of the saved games. The page starts it again after the players quit. The name it
+// platform, in a working folder that the page keeps in the browser's storage: every change of the
+// saved games reads it back from there first, under a lock the page's tabs share, and stores it
+// there after. The page starts it again after the players quit. The name it
 // is started under may silence the opening, as on the desktop: the page gives one ending in "muet"
 // when its address asks for silence.
 #include <memory>
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   vaurel::GameState game;
   vaurel::SaveSlots save_slots;
   vaurel::SavesFile saves_file;
+  saves_file.folder_to_change = vaurel::take_page_folder;
   saves_file.folder_changed = vaurel::store_page_folder;
   vaurel::Random random = vaurel::make_random(0);  // seeded from the clock by the start-up
   return vaurel::start_up(surface, board, game, save_slots, saves_file, random, argc > 0 ? argv[0] : "");

@@ -328,7 +328,8 @@ bool change_file(SaveSlots& slots, const SavesFile& file, std::size_t k,
 bool write_saved_games(SaveSlots& slots, const SavesFile& file, int slot,
                        const std::optional<SavedGame>& game) {
   bool done = false;
-  if (slot >= 1 && slot <= static_cast<int>(saves_file_lines)) {
+  const bool taken = !file.folder_to_change || file.folder_to_change();
+  if (taken && slot >= 1 && slot <= static_cast<int>(saves_file_lines)) {
     try {
       done = change_file(slots, file, static_cast<std::size_t>(slot), game);
     } catch (const std::exception&) {

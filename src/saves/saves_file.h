@@ -42,6 +42,12 @@ struct SavesFile {
   // well (the browser page keeps it in the browser's storage): stores the folder there. False when
   // it could not: the change then counts as failed, since the next start would not find it.
   std::function<bool()> folder_changed = nullptr;
+  // Called before each change of the file, when the folder is kept elsewhere as well: takes the
+  // folder for the change (the browser page: under a lock that all its tabs share, so that their
+  // changes never interleave) and brings it back from there, where another copy may have changed
+  // it since. False when it could not be brought back: the change is then not made. folder_changed
+  // is called after it either way, and lets the folder go.
+  std::function<bool()> folder_to_change = nullptr;
   // What sets this copy's temporary file names apart from another copy's, which try the same
   // numbers: the process and the clock ("<pid>-<ticks>") unless a test names its own. The k-th
   // name tried, from 0, is the file's name followed by "." + tag + "-k.tmp".

@@ -412,6 +412,10 @@ EM_ASYNC_JS(void, page_tone, (int frequency_hz, int duration_ms), {
   await new Promise(function(resolve) { setTimeout(resolve, seconds * 1000); });
 });
 
+// Takes the working folder for a change, under the lock that all the page's tabs share, and reads
+// it back from the browser's storage (web/pre.js); 1 when it was read.
+EM_ASYNC_JS(int, page_take_files, (), { return (await Module.takeFolder()) ? 1 : 0; });
+
 // Copies the working folder into the browser's storage and lets it go; returns when it is stored,
 // 1 when it was.
 EM_ASYNC_JS(int, page_store_files, (), { return (await Module.leaveFolder(true)) ? 1 : 0; });
@@ -529,6 +533,8 @@ struct WebPlatform final : Platform {
 }  // namespace
 
 std::unique_ptr<Platform> make_web_platform() { return std::make_unique<WebPlatform>(); }
+
+bool take_page_folder() { return page_take_files() != 0; }
 
 bool store_page_folder() { return page_store_files() != 0; }
 

@@ -201,6 +201,34 @@ TEST_F(SavesFileTest, AnotherCopysGameInTheChosenSlotIsKept) {
   EXPECT_EQ(read_bytes(path()), "replaced#1\n" + hashes(8));
 }
 
+// Where the folder is kept elsewhere as well (the browser page, whose tabs each keep a copy), a
+// change first brings it back from there: another copy's game stored there meanwhile is kept.
+TEST_F(SavesFileTest, AChangeStartsFromTheFolderKeptElsewhere) {
+  read(hashes(9));
+  std::vector<std::string> calls;
+  file.folder_to_change = [&] {
+    calls.push_back("take");
+    write_bytes(path(), "theirs#1\n" + hashes(8));  // what another tab stored meanwhile
+    return true;
+  };
+  file.folder_changed = [&] {
+    calls.push_back("store " + read_bytes(path()));
+    return true;
+  };
+  ASSERT_TRUE(save(2, "mine", "2"));
+  const std::string both = "theirs#1\nmine#2\n" + hashes(7);
+  EXPECT_EQ(calls, (std::vector<std::string>{"take", "store " + both}));
+  EXPECT_EQ(slots, slots_read_again()) << "the list shows the other tab's game";
+  // Not brought back: nothing is changed, and the folder is let go all the same.
+  calls.clear();
+  file.folder_to_change = [&] {
+    calls.push_back("take");
+    return false;
+  };
+  EXPECT_FALSE(save(3, "lost", "3"));
+  EXPECT_EQ(calls, (std::vector<std::string>{"take", "store " + both}));
+}
+
 TEST_F(SavesFileTest, FileReplacedOrRemovedMeanwhile) {
   read("one#1\n" + hashes(8));
   write_bytes(path(), "#\ncopied#2\n#\nback#4\n" + hashes(5) + "notes\n");

@@ -2,8 +2,13 @@
 // opening and the welcome, a new game configured by clicks, saving under a name with an accented
 // letter, the import of a prepared game, a human detective's move clicked on its station, a browser
 // restart and a reload that find the saved games, loading, deleting, quitting and starting again;
-// the export and import of the saved-games file; presses at two page sizes; and the budgets (size
-// of the .wasm, start to welcome, the detectives' worst plan in a page), which are printed.
+// the export and import of the saved-games file; presses at two page sizes; desktop windows and
+// display scalings (the picture at the largest size that fits, averaged when smaller, sharp then
+// smooth when larger); a phone held sideways played by taps alone and one held upright; the leave
+// prompt, the mute and full-screen buttons, the messages of a page that cannot start, the server's
+// answers, offline play and installability, and two tabs saving side by side; and the figures and
+// budgets (size of the .wasm, start to welcome, the drawing area at each size, what a first and
+// an offline visit download, the detectives' worst plan in a page), which are printed.
 //
 // Every screen is checked against the game's own drawing of it (e2e_screens, from the desktop
 // build) or by pixels at the stations the game's board data gives; every point, region and colour
@@ -870,6 +875,7 @@ await soundAndFullScreen();
 await failures();
 await serverAnswers();
 await offlineAndInstallable();
+await twoTabs();
 await planInPage();
 for (const f of figures) console.log(`web: ${f}`);
 console.log('web: ok');
