@@ -23,6 +23,20 @@ struct ZoneCase {
   std::optional<std::size_t> hit;  // nothing: the event is ignored and the wait goes on
 };
 
+void expect_hits(const std::vector<ZoneCase>& cases) {
+  for (const ZoneCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessWindow w;
+    w.platform.script(c.event);
+    if (c.hit) {
+      EXPECT_EQ(wait_zone(w.s, c.zones), *c.hit);
+    } else {
+      // Ignored: the wait asks for the next event, and there is none.
+      EXPECT_THROW(wait_zone(w.s, c.zones), ScenarioEnded);
+    }
+  }
+}
+
 TEST(Graphics2, WaitZoneReturnsTheFirstZoneHit) {
   const RectZone rect{10, 10, 20, 5};
   const CircleZone circle{100, 100, 5};
@@ -46,17 +60,7 @@ TEST(Graphics2, WaitZoneReturnsTheFirstZoneHit) {
       {"whole window, top right pixel", {whole}, press(999, 602), 0},
       {"whole window, origin", {whole}, press(0, 0), 0},
   };
-  for (const ZoneCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    HeadlessWindow w;
-    w.platform.script(c.event);
-    if (c.hit) {
-      EXPECT_EQ(wait_zone(w.s, c.zones), *c.hit);
-    } else {
-      // Ignored: the wait asks for the next event, and there is none.
-      EXPECT_THROW(wait_zone(w.s, c.zones), ScenarioEnded);
-    }
-  }
+  expect_hits(cases);
 }
 
 PlatformEvent finger(int x, int y, int reach) {
@@ -83,16 +87,7 @@ TEST(Graphics2, AFingerPicksTheNearestRoundZoneWithinReach) {
       {"rectangles get no reach", {panel}, finger(138, 100, 9), std::nullopt},
       {"a key gets no reach", {west}, key('a'), std::nullopt},
   };
-  for (const ZoneCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    HeadlessWindow w;
-    w.platform.script(c.event);
-    if (c.hit) {
-      EXPECT_EQ(wait_zone(w.s, c.zones), *c.hit);
-    } else {
-      EXPECT_THROW(wait_zone(w.s, c.zones), ScenarioEnded);
-    }
-  }
+  expect_hits(cases);
 }
 
 TEST(Graphics2, WaitZoneGoesOnPastMissesUntilAHit) {
