@@ -20,7 +20,7 @@
 // CHROMIUM (default /usr/bin/chromium).
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -492,12 +492,14 @@ async function windowSize(width, height, scaling = 1) {
   figures.push(`${name}: drawing area ${box.width.toFixed(0)} × ${box.height.toFixed(0)} CSS pixels ` +
     `(${Math.round((100 * box.width) / windowWidth / largest)} % of the largest that fits; controls ${where})`);
   const { game, shown } = await pictures(page);
-  assert.ok(shown, `${name}: not a whole-number scale, so the page shows a resampled picture`);
-  assert.equal(shown.width, Math.round(box.width * scaling), 'one canvas pixel a device pixel');
-  if (shown.width < game.width) {
+  if ((box.width * scaling) % windowWidth === 0) {
+    assert.equal(shown, null, `${name}: at a whole-number scale the browser copies the game's pixels`);
+  } else if (shown.width < game.width) {
+    assert.equal(shown.width, Math.round(box.width * scaling), 'one canvas pixel a device pixel');
     const reference = averagedReference(game, shown.width, shown.height);
     assert.ok(largestDifference(shown.data, reference) <= 1, `${name}: the reduced picture is averaged`);
   } else {
+    assert.equal(shown.width, Math.round(box.width * scaling), 'one canvas pixel a device pixel');
     // The browser's bilinear step weighs in coarser fractions than the reference: its pixels are
     // off by 28 at most, by 0.04 on average; a picture left blocky is off by 187 and 0.38.
     const reference = enlargedReference(game, shown.width, shown.height);
@@ -731,14 +733,28 @@ async function serverAnswers() {
   assert.equal(again.status, 304, 'the browser keeps what did not change');
 }
 
-// After one visit the page starts and plays with no network, from what its service worker kept;
-// Chromium finds it installable. Figures: what the first visit and the offline one download.
-async function offlineAndInstallable() {
-  // A server of its own, stopped after the first visit: the network is cut for good.
-  const folder = process.env.WASM.replace(/\/vaurel\.wasm$/, '');
+// A server of its own for FOLDER, on PORT (0: any); resolves to it and its address.
+async function ownServer(folder, port) {
   const server = spawn(process.execPath, [new URL('../../scripts/web-server.mjs', import.meta.url).pathname,
-    folder, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    folder, String(port)], { stdio: ['ignore', 'pipe', 'inherit'] });
+  process.on('exit', () => server.kill());  // a failed test leaves no server behind
   const address = await new Promise((resolve) => server.stdout.once('data', (d) => resolve(String(d).trim())));
+  return { server, address };
+}
+async function stopServer(server) {
+  server.kill();
+  await new Promise((resolve) => server.once('exit', resolve));
+}
+
+// After one visit the page starts and plays with no network, from what its service worker kept;
+// a new version of the site is taken at the visit after the one that finds it. Chromium finds the
+// page installable. Figures: what the first visit and the offline one download.
+async function offlineAndInstallable() {
+  // A copy of the site served by a server of its own, stopped after the first visit: the network
+  // is cut for good. Its next version differs in its page and its service worker's cache name.
+  const folder = join(work, 'site-offline');
+  cpSync(process.env.WASM.replace(/\/vaurel\.wasm$/, ''), folder, { recursive: true });
+  let { server, address } = await ownServer(folder, 0);
   const { context, page } = await launch(join(work, 'profile-offline'));
   const downloaded = { network: 0, requests: 0, kept: 0 };
   context.on('requestfinished', async (request) => {
@@ -763,8 +779,7 @@ async function offlineAndInstallable() {
   figures.push(`first visit: ${first.network} bytes in ${first.requests} requests (the page's own, ` +
     'then the service worker checking them with the server)');
 
-  server.kill();
-  await new Promise((resolve) => server.once('exit', resolve));
+  await stopServer(server);
   await context.setOffline(true);
   await cdp.send('Network.enable');
   await cdp.send('Network.emulateNetworkConditions',
@@ -783,7 +798,30 @@ async function offlineAndInstallable() {
   assert.ok(downloaded.kept >= 4, 'the page, its script, the program and its WebAssembly from the cache');
   figures.push(`offline visit: ${downloaded.network} bytes from the network, ${downloaded.kept} files ` +
     'from the service worker\'s cache');
+
   await context.close();
+
+  // Another day, a new version online: the visit that finds it still shows the kept one, the
+  // next shows the new one, and the old cache is gone.
+  const worker = join(folder, 'service-worker.js');
+  const [oldCache] = readFileSync(worker, 'latin1').match(/vaurel-[0-9a-f]{16}/);
+  const newCache = 'vaurel-0000000000000000';
+  writeFileSync(worker, readFileSync(worker, 'latin1').replace(oldCache, newCache));
+  const index = join(folder, 'index.html');
+  writeFileSync(index, readFileSync(index, 'utf8').replace('<title>', '<meta name="version" content="2">\n<title>'));
+  ({ server } = await ownServer(folder, new URL(address).port));
+  const again = await launch(join(work, 'profile-offline'));
+  await again.page.goto(address);
+  assert.equal(await again.page.locator('meta[name="version"]').count(), 0, 'the kept version first');
+  // The new worker installed (its cache) and the old cache dropped, as caches.keys() last said.
+  await again.page.waitForFunction((name) => {
+    caches.keys().then((names) => { window.cacheNames = names.join(); });
+    return window.cacheNames === name;
+  }, newCache, { timeout: 30000, polling: 200 });
+  await again.page.goto(address);
+  assert.equal(await again.page.locator('meta[name="version"]').count(), 1, 'the new version at the next visit');
+  await stopServer(server);
+  await again.context.close();
 }
 
 // Two tabs save into two slots: neither erases the other's game, an export in either writes what
@@ -868,6 +906,7 @@ await windowSize(1366, 657);
 await windowSize(1920, 1080);
 await windowSize(1280, 720, 1.25);
 await windowSize(1280, 720, 2);
+await windowSize(2000, 1300);
 await phoneLandscape();
 await phonePortrait();
 await leavingAsks();
