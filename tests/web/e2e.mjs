@@ -756,7 +756,9 @@ async function offlineAndInstallable() {
   cpSync(process.env.WASM.replace(/\/vaurel\.wasm$/, ''), folder, { recursive: true });
   let { server, address } = await ownServer(folder, 0);
   const { context, page } = await launch(join(work, 'profile-offline'));
-  const downloaded = { network: 0, requests: 0, kept: 0 };
+  // Bytes from the network (bodies as sent, compressed, and headers) for the page and for its
+  // service worker, and the files the service worker gave from its cache.
+  const downloaded = { network: 0, requests: 0, worker: 0, kept: 0 };
   context.on('requestfinished', async (request) => {
     const response = await request.response();
     if (response && response.fromServiceWorker()) {
@@ -766,6 +768,7 @@ async function offlineAndInstallable() {
     const sizes = await request.sizes();
     downloaded.network += sizes.responseBodySize + sizes.responseHeadersSize;
     downloaded.requests += 1;
+    if (request.serviceWorker()) downloaded.worker += sizes.responseBodySize + sizes.responseHeadersSize;
   });
   await page.goto(address);
   await page.waitForSelector('#commencer:not([disabled])');
@@ -776,15 +779,16 @@ async function offlineAndInstallable() {
   const { errors } = await cdp.send('Page.getAppManifest');
   assert.deepEqual(errors, [], 'the manifest has no error');
   const first = { ...downloaded };
-  figures.push(`first visit: ${first.network} bytes in ${first.requests} requests (the page's own, ` +
-    'then the service worker checking them with the server)');
+  figures.push(`first visit: ${first.network} bytes in ${first.requests} requests, of which ` +
+    `${first.worker} bytes for the service worker keeping the site (answered "unchanged" for what ` +
+    'the page had just loaded)');
 
   await stopServer(server);
   await context.setOffline(true);
   await cdp.send('Network.enable');
   await cdp.send('Network.emulateNetworkConditions',
     { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
-  Object.assign(downloaded, { network: 0, requests: 0, kept: 0 });
+  Object.assign(downloaded, { network: 0, requests: 0, worker: 0, kept: 0 });
   await page.reload();
   await startHere(page);
   await expectScreen(page, 'offline-welcome', sameAs('welcome_first'));
