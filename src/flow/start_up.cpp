@@ -136,8 +136,10 @@ int main_menu(Table& table, SavesFile& saves_file, bool game_in_progress) {
   }
 }
 
-int start_up(Surface& s, const BoardGraph& board, GameState& game, SaveSlots& save_slots, Random& random,
-             std::string_view started_as) {
+namespace {
+
+int run_program(Surface& s, const BoardGraph& board, GameState& game, SaveSlots& save_slots, Random& random,
+                std::string_view started_as) {
   open_game_window(s, 1000, 603, 10, 10);
   const Pictures pictures = make_pictures(board);
   Table table{s, board, game, random, pictures, save_slots};
@@ -153,6 +155,18 @@ int start_up(Surface& s, const BoardGraph& board, GameState& game, SaveSlots& sa
   random = make_random(now < 0 ? 0 - static_cast<std::uint64_t>(now) : static_cast<std::uint64_t>(now));
   wait_click(s);
   return main_menu(table, saves_file, false);
+}
+
+}  // namespace
+
+int start_up(Surface& s, const BoardGraph& board, GameState& game, SaveSlots& save_slots, Random& random,
+             std::string_view started_as) {
+  try {
+    return run_program(s, board, game, save_slots, random, started_as);
+  } catch (const QuitRequested&) {
+    close_window(s);
+    return 0;
+  }
 }
 
 }  // namespace vaurel

@@ -37,7 +37,8 @@ int main_menu(Table& table, SavesFile& saves_file, bool game_in_progress);
 
 // The whole program from the opening of the window, on a surface whose window is not yet open.
 // started_as is the name the program was started under (it may silence the opening). The game,
-// the slots and the generator are those of the whole run. Returns the exit status, 0.
+// the slots and the generator are those of the whole run. Returns the exit status, 0, also when
+// the player closes the window (the game then ends where it is, unsaved).
 int start_up(Surface& s, const BoardGraph& board, GameState& game, SaveSlots& save_slots, Random& random,
              std::string_view started_as);
 
