@@ -154,8 +154,10 @@ int main_menu(Table& table, const SavesFile& saves_file, bool game_in_progress) 
   }
 }
 
-int start_up(Surface& s, const BoardGraph& board, GameState& game, SaveSlots& save_slots,
-             const SavesFile& saves_file, Random& random, std::string_view started_as) {
+namespace {
+
+int run_program(Surface& s, const BoardGraph& board, GameState& game, SaveSlots& save_slots,
+                const SavesFile& saves_file, Random& random, std::string_view started_as) {
   open_game_window(s, game_window_width, game_window_height, game_window_position.x, game_window_position.y);
   const Pictures pictures = make_pictures(board);
   Table table{s, board, game, random, pictures, save_slots};
@@ -170,6 +172,18 @@ int start_up(Surface& s, const BoardGraph& board, GameState& game, SaveSlots& sa
   random = make_random(now < 0 ? 0 - static_cast<std::uint64_t>(now) : static_cast<std::uint64_t>(now));
   wait_click(s);
   return main_menu(table, saves_file, false);
+}
+
+}  // namespace
+
+int start_up(Surface& s, const BoardGraph& board, GameState& game, SaveSlots& save_slots,
+             const SavesFile& saves_file, Random& random, std::string_view started_as) {
+  try {
+    return run_program(s, board, game, save_slots, saves_file, random, started_as);
+  } catch (const QuitRequested&) {
+    close_window(s);
+    return 0;
+  }
 }
 
 }  // namespace vaurel

@@ -46,7 +46,7 @@ int main_menu(Table& table, const SavesFile& saves_file, bool game_in_progress);
 // The whole program from the opening of the window, on a surface whose window is not yet open.
 // started_as is the name the program was started under (it may silence the opening). The game,
 // the slots, the saved-games file and the generator are those of the whole run. Returns the exit
-// status, 0.
+// status, 0, also when the player closes the window (the game then ends where it is, unsaved).
 int start_up(Surface& s, const BoardGraph& board, GameState& game, SaveSlots& save_slots,
              const SavesFile& saves_file, Random& random, std::string_view started_as);
 

@@ -8,9 +8,10 @@
 
 namespace vaurel {
 
-// One raw input event as a platform delivers it; y already counts from the bottom.
+// One raw input event as a platform delivers it; y already counts from the bottom. Releases and
+// moves of the mouse only move the point where the next key counts as a click.
 struct PlatformEvent {
-  enum Kind { button_press, button_release, key_press, mouse_motion, quit };
+  enum Kind { button_press, key_press, quit };
   Kind kind = button_press;
   int x = 0;
   int y = 0;

@@ -497,12 +497,10 @@ struct WebPlatform final : Platform {
           place();
           continue;
         }
+        if (raw[0] != raw_key) mouse = window_to_area(view, area_width, area_height, raw[1], raw[2]);
+        if (raw[0] == raw_release) continue;
         PlatformEvent e;
-        e.kind = raw[0] == raw_press     ? PlatformEvent::button_press
-                 : raw[0] == raw_release ? PlatformEvent::button_release
-                                         : PlatformEvent::key_press;
-        if (e.kind != PlatformEvent::key_press)
-          mouse = window_to_area(view, area_width, area_height, raw[1], raw[2]);
+        e.kind = raw[0] == raw_press ? PlatformEvent::button_press : PlatformEvent::key_press;
         e.x = mouse.x;
         e.y = mouse.y;
         e.button_down = raw[3] != 0 || e.kind == PlatformEvent::button_press;

@@ -5,8 +5,11 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "program_run.h"
 #include "saves/game_record.h"
@@ -272,6 +275,38 @@ TEST(Program, LoadResumeSaveDeleteAndQuit) {
   Expected farewell;
   show_farewell(farewell.s);
   EXPECT_TRUE(last.frame == farewell.s.pixels);
+}
+
+// Closing the window ends the run where it is, whatever the program waits for: status 0, the window
+// closed, nothing saved, and the input after the close never read.
+TEST(Program, ClosingTheWindowEndsTheRunWhereItIs) {
+  const std::string saves = saves_file_with_slot_1(std::string("Poursuite#") + prepared_record);
+  // Input before the close: the welcome, the menu, the prompt before the first round, a name entry.
+  for (int before : {0, 1, 4, 7}) {
+    ProgramRun p;
+    write_file("vaurel.sauv", saves);
+    const std::vector<std::function<void()>> steps = {
+        [&] { p.click(500, 300); },      // welcome
+        [&] { p.click_menu_entry(2); },  // menu: load
+        [&] { p.key('1'); },             // slot list
+        [&] { p.key('c'); },             // load or delete?
+        [&] { p.key(escape); },          // prompt before the first round
+        [&] { p.click_menu_entry(3); },  // menu: save
+        [&] { p.key('2'); },             // save slot list
+    };
+    for (int k = 0; k < before; ++k) steps[static_cast<std::size_t>(k)]();
+    p.platform.inner.script({PlatformEvent::quit});
+    p.type("X"_l1);
+    p.key(enter);
+    p.run();
+
+    ASSERT_EQ(p.exit_status, 0) << "closed after " << before << " inputs";
+    EXPECT_FALSE(p.platform.inner.is_open) << before;
+    EXPECT_EQ(p.platform.inner.scripted.size(), 2U) << before;
+    std::ostringstream kept;
+    kept << std::ifstream("vaurel.sauv", std::ios::binary).rdbuf();
+    EXPECT_EQ(kept.str(), saves) << before;
+  }
 }
 
 // Plays a new game to its end: the red detective (human, played by a simple script) and four

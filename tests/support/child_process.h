@@ -13,22 +13,10 @@
 #include <functional>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VAUREL_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VAUREL_UNDER_ASAN 1
-#endif
-#endif
+// AddressSanitizer reserves terabytes of address space and makes every fork slow.
+#include "sanitizer.h"
 
 namespace vaurel::testing {
-
-#ifdef VAUREL_UNDER_ASAN
-// AddressSanitizer reserves terabytes of address space and makes every fork slow.
-inline constexpr bool under_address_sanitizer = true;
-#else
-inline constexpr bool under_address_sanitizer = false;
-#endif
 
 struct ChildReport {
   int status = 0;  // the exit status; -1 when the child did not exit by itself
