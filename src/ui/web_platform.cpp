@@ -393,6 +393,12 @@ EM_ASYNC_JS(void, page_show, (const unsigned char* rgba, int first_row, int row_
 EM_ASYNC_JS(void, page_tone, (int frequency_hz, int duration_ms), {
   var audio = Module.audioContext;
   var seconds = Math.max(duration_ms, 0) / 1000;
+  // The start click asked the audio to start, which it does in its own time: on a busy machine the
+  // first notes of the opening come before it runs. Wait for it a little, not for ever.
+  if (audio && audio.state == 'suspended') {
+    await Promise.race([audio.resume().catch(function() {}),
+                        new Promise(function(resolve) { setTimeout(resolve, 250); })]);
+  }
   if (audio && audio.state == 'running' && !Module.muted && frequency_hz > 0 && seconds > 0) {
     var start = audio.currentTime;
     var fade = Math.min(0.005, seconds / 2);
