@@ -1,0 +1,35 @@
+# vaurel-serveur, the game server for playing across devices, and its tests. Built with the tests, or
+# alone with -DVAUREL_SERVER=ON; never by the game-only build of ./scripts/run.
+#   vaurel_server      the rooms, the protocol and the store: the engine and no network
+#   vaurel-serveur     the program: HTTP and WebSocket on Boost.Beast and Asio
+option(VAUREL_SERVER "Build vaurel-serveur, the game server" OFF)
+if(VAUREL_TESTS OR VAUREL_SERVER)
+  find_package(Boost 1.81 REQUIRED)
+  find_package(Threads REQUIRED)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+  pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+
+  file(GLOB server_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/server/*.cpp)
+  add_library(vaurel_server STATIC ${server_sources})
+  target_include_directories(vaurel_server PUBLIC ${CMAKE_SOURCE_DIR})
+  # Boost's headers only: Boost.JSON is compiled in server/json.cpp, Beast and Asio need no library.
+  target_compile_definitions(vaurel_server PUBLIC BOOST_ALL_NO_LIB)
+  target_link_libraries(vaurel_server PUBLIC vaurel_core Boost::headers PkgConfig::SODIUM PkgConfig::SQLITE3
+                                             Threads::Threads)
+
+  file(GLOB server_net_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/server/net/*.cpp)
+  if(server_net_sources)
+    add_executable(vaurel-serveur ${server_net_sources})
+    target_link_libraries(vaurel-serveur PRIVATE vaurel_server)
+  endif()
+
+  if(VAUREL_TESTS)
+    file(GLOB server_test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/server/*.cpp)
+    add_executable(vaurel_server_tests ${server_test_sources})
+    target_include_directories(vaurel_server_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    target_link_libraries(vaurel_server_tests PRIVATE vaurel_server GTest::gtest_main)
+    target_compile_definitions(vaurel_server_tests PRIVATE VAUREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    gtest_discover_tests(vaurel_server_tests TEST_PREFIX server. DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  endif()
+endif()

@@ -1,0 +1,368 @@
+// Thousands of rooms with random roles, devices, watchers, reconnections and stray moves, played to
+// the end through the hub: every message to a detectives' device or a watcher is decoded and searched
+// for the fugitive's hidden station.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "hub_support.h"
+#include "model/rules.h"
+#include "server/protocol.h"
+#include "support/child_process.h"
+#include "support/test_seed.h"
+
+namespace vaurel {
+namespace {
+
+using namespace vaurel::testing;
+
+// Integer fields that are counts or numbers of players, never stations.
+const std::set<std::string> count_keys = {"v",
+                                          "coups_joues",
+                                          "prochaine_apparition",
+                                          "metro",
+                                          "bus",
+                                          "taxi",
+                                          "black",
+                                          "coups_doubles",
+                                          "numero",
+                                          "classe",
+                                          "coup",
+                                          "detective",
+                                          "appareil",
+                                          "detectives_a_jouer"};
+
+// Where a station the fugitive stood on may show without telling anything: the possible locations hold
+// it by definition, detectives and their marks and destinations may stand on or lead to it, and the
+// appearances show it once it is public.
+bool allowed_station_path(const std::vector<std::string>& path) {
+  auto has = [&](const char* key) { return std::find(path.begin(), path.end(), key) != path.end(); };
+  if (has("lieux_possibles") || has("marques") || has("apparitions")) return true;
+  if (has("a_jouer") && has("destinations")) return true;
+  return path.size() == 2 && path[0] == "detectives" && path[1] == "station";
+}
+
+struct Secrets {
+  std::map<int, int> station_at_move;  // as far as it was seen between messages
+  std::set<int> hidden() const {
+    std::set<int> s;
+    for (const auto& [move, station] : station_at_move) {
+      if (!is_reveal_turn(move)) s.insert(station);
+    }
+    return s;
+  }
+};
+
+void walk(const json::value& v, std::vector<std::string>& path, const std::set<int>& hidden,
+          std::string& fault) {
+  if (v.is_object()) {
+    for (const auto& [key, child] : v.get_object()) {
+      path.emplace_back(key);
+      walk(child, path, hidden, fault);
+      path.pop_back();
+    }
+  } else if (v.is_array()) {
+    for (const json::value& child : v.get_array()) walk(child, path, hidden, fault);
+  } else if (v.is_int64()) {
+    const std::string& key = path.empty() ? std::string() : path.back();
+    if (count_keys.count(key) || (path.size() >= 2 && path[path.size() - 2] == "sieges")) return;
+    if (hidden.count(static_cast<int>(v.get_int64())) && !allowed_station_path(path)) {
+      fault = "a hidden station at";
+      for (const std::string& p : path) fault += " " + p;
+    }
+  }
+}
+
+// Empty when the message keeps the secret.
+std::string check_public_message(const json::object& m, const Secrets& secrets) {
+  const std::string type = text_of(m, "type");
+  if (type == "erreur" || type == "refus") return m.size() == 4 ? std::string() : "more than a reason";
+  std::vector<std::string> path;
+  std::string fault;
+  if (type == "salle_creee") {
+    walk(m, path, secrets.hidden(), fault);
+    return fault;
+  }
+  if (type != "vue") return "an unexpected message";
+  const bool over = text_of(m, "tour") == "fin";
+  if (m.at("vaurel").as_object().contains("station")) return "the fugitive's station";
+  if (m.contains("a_jouer") && text_of(m.at("a_jouer").as_object(), "joueur") != "detectives")
+    return "his choices";
+  if (!over && m.contains("fin")) return "an end before the end";
+  for (const json::value& a : m.at("apparitions").as_array()) {
+    const int move = static_cast<int>(a.at("coup").as_int64());
+    const int station = static_cast<int>(a.at("station").as_int64());
+    if (move == 0 ? !over : !is_reveal_turn(move)) return "an appearance at move " + std::to_string(move);
+    const auto seen = secrets.station_at_move.find(move);
+    if (move != 0 && seen != secrets.station_at_move.end() && seen->second != station)
+      return "a wrong appearance";
+  }
+  std::set<int> hidden = secrets.hidden();
+  if (over) hidden.clear();  // everything is told at the end
+  walk(m, path, hidden, fault);
+  return fault;
+}
+
+struct Player {
+  json::object seats_message;  // as in "appareils"
+  bool fugitive = false;
+  std::string token;
+  server::ConnectionId connection = 0;  // 0 when disconnected
+};
+
+struct Simulation : HubFixture {
+  Random random;
+  std::string room;
+  std::vector<Player> devices;
+  std::vector<server::ConnectionId> watchers;
+  server::ConnectionId next_connection = 1;
+  std::map<server::ConnectionId, json::object> last_view;
+  Secrets secrets;
+  std::string fault;
+  long checked = 0;
+
+  explicit Simulation(std::uint64_t seed) : random(make_random(seed)) {}
+
+  bool chance(int percent) { return draw_below(random, 100) < percent; }
+
+  bool is_fugitive_connection(server::ConnectionId c) const {
+    for (const Player& p : devices) {
+      if (p.connection == c && p.fugitive) return true;
+    }
+    return false;
+  }
+
+  void observe() {
+    const auto it = hub.rooms.find(room);
+    if (it == hub.rooms.end()) return;
+    const server::Room& r = it->second;
+    secrets.station_at_move[r.game.moves_made] = r.game.fugitive.station;
+    if (r.round.stage != Stage::fugitive) {
+      for (std::size_t i = 0; i < r.round.legs.size(); ++i) {
+        secrets.station_at_move[r.turn_start_moves + static_cast<int>(i) + 1] = r.round.legs[i].station;
+      }
+    }
+  }
+
+  server::Reply deliver(server::ConnectionId from, const std::string& text) {
+    server::Reply reply = server::receive(hub, from, text, now);
+    observe();
+    for (const server::Outgoing& o : reply.messages) {
+      json::object m = json::parse(o.text).as_object();
+      if (!is_fugitive_connection(o.to) && fault.empty()) {
+        fault = check_public_message(m, secrets);
+        if (!fault.empty()) fault += " in " + o.text;
+        ++checked;
+      }
+      if (text_of(m, "type") == "vue") last_view[o.to] = m;
+      inbox[o.to].push_back(std::move(m));
+    }
+    return reply;
+  }
+
+  void connect(Player& p) {
+    p.connection = next_connection++;
+    deliver(p.connection, json::serialize(json::object{
+                              {"v", 1}, {"type", "rejoindre"}, {"salle", room}, {"jeton", p.token}}));
+  }
+  void drop(server::ConnectionId c) {
+    server::disconnect(hub, c);
+    last_view.erase(c);
+  }
+
+  void create() {
+    const bool fugitive_human = chance(50);
+    std::vector<std::string> kinds;
+    std::vector<int> humans;
+    for (int d = 0; d < detective_count; ++d) {
+      const int k = draw_below(random, 3);
+      kinds.push_back(k == 0 ? "humain" : k == 1 ? "ordinateur" : "absent");
+      if (k == 0) humans.push_back(d);
+    }
+    if (std::count(kinds.begin(), kinds.end(), "absent") == detective_count) kinds[0] = "ordinateur";
+    // The human detectives spread over one to three devices; the fugitive on his own.
+    const int groups = 1 + draw_below(random, 3);
+    std::vector<std::vector<int>> split(static_cast<std::size_t>(groups));
+    for (int d : humans) split[static_cast<std::size_t>(draw_below(random, groups))].push_back(d);
+    for (const std::vector<int>& g : split) {
+      if (!g.empty()) devices.push_back(Player{device(false, g), false, {}, 0});
+    }
+    if (fugitive_human) devices.push_back(Player{device(true, {}), true, {}, 0});
+    for (std::size_t i = devices.size(); i > 1; --i) {
+      std::swap(devices[i - 1], devices[static_cast<std::size_t>(draw_below(random, static_cast<int>(i)))]);
+    }
+    // Sometimes the creating device only watches.
+    if (devices.empty() || chance(20))
+      devices.insert(devices.begin(), Player{device(false, {}), false, {}, 0});
+    json::array list;
+    for (const Player& p : devices) list.push_back(p.seats_message);
+    devices[0].connection = next_connection++;
+    deliver(devices[0].connection,
+            json::serialize(create_message(fugitive_human ? "humain" : "ordinateur", kinds, list)));
+    const json::object& created = inbox.at(devices[0].connection).front();
+    ASSERT_EQ(text_of(created, "type"), "salle_creee") << json::serialize(created);
+    room = text_of(created, "salle");
+    devices[0].token = text_of(created, "jeton");
+    for (const json::value& i : created.at("invitations").as_array()) {
+      devices[static_cast<std::size_t>(i.at("appareil").as_int64())].token =
+          std::string(i.at("jeton").as_string());
+    }
+    for (std::size_t d = 1; d < devices.size(); ++d) {
+      if (chance(80)) connect(devices[d]);
+    }
+  }
+
+  std::string pick_ticket(const json::object& destinations) {
+    std::vector<std::string> usable;
+    for (const auto& [ticket, stations] : destinations) {
+      if (!stations.as_array().empty()) usable.emplace_back(ticket);
+    }
+    if (usable.empty()) return {};
+    return usable[static_cast<std::size_t>(draw_below(random, static_cast<int>(usable.size())))];
+  }
+
+  // A legal move for the device's view, as a person would pick one.
+  std::optional<json::object> choose(const json::object& view) {
+    const auto* to_play = view.if_contains("a_jouer");
+    if (!to_play) return std::nullopt;
+    const json::object& a = to_play->as_object();
+    json::object m{{"v", 1}, {"type", "jouer"}};
+    const json::object* destinations = nullptr;
+    if (text_of(a, "joueur") == "vaurel") {
+      m["joueur"] = "vaurel";
+      if (a.at("doit_passer").as_bool()) {
+        m["action"] = "passer";
+        return m;
+      }
+      if (a.at("coup_double_oblige").as_bool() || (a.at("coup_double_possible").as_bool() && chance(15))) {
+        m["action"] = "coup_double";
+        return m;
+      }
+      destinations = &a.at("destinations").as_object();
+    } else {
+      const json::array& ds = a.at("detectives").as_array();
+      const json::object& d =
+          ds[static_cast<std::size_t>(draw_below(random, static_cast<int>(ds.size())))].as_object();
+      m["joueur"] = d.at("numero");
+      destinations = &d.at("destinations").as_object();
+    }
+    const std::string ticket = pick_ticket(*destinations);
+    if (ticket.empty()) return std::nullopt;
+    const json::array& to = destinations->at(ticket).as_array();
+    m["action"] = "deplacer";
+    m["ticket"] = ticket;
+    m["station"] = to[static_cast<std::size_t>(draw_below(random, static_cast<int>(to.size())))];
+    return m;
+  }
+
+  void stray_move() {
+    std::vector<server::ConnectionId> all = watchers;
+    for (const Player& p : devices) {
+      if (p.connection) all.push_back(p.connection);
+    }
+    if (all.empty()) return;
+    const server::ConnectionId from =
+        all[static_cast<std::size_t>(draw_below(random, static_cast<int>(all.size())))];
+    json::object m{{"v", 1}, {"type", "jouer"}, {"action", chance(50) ? "deplacer" : "passer"}};
+    const int player = draw_below(random, detective_count + 1) - 1;
+    m["joueur"] = player < 0 ? json::value("vaurel") : json::value(player);
+    m["station"] = draw_below(random, station_count);
+    m["ticket"] = server::ticket_name(draw_below(random, 4));
+    const GameState before = hub.rooms.at(room).game;
+    const std::size_t actions = hub.rooms.at(room).actions.size();
+    const server::Reply r = deliver(from, json::serialize(m));
+    // A move nobody chose at random is legal only by luck; then it is played like any other.
+    if (hub.rooms.at(room).actions.size() == actions && hub.rooms.at(room).game != before)
+      fault = "a refused move changed the game";
+    for (const server::Outgoing& o : r.messages) {
+      if (o.to != from && hub.rooms.at(room).actions.size() == actions)
+        fault = "a refusal went to another connection";
+    }
+  }
+
+  // Plays the room to its end; false if it got stuck.
+  bool play() {
+    for (int step = 0; step < 2000 && fault.empty(); ++step) {
+      if (hub.rooms.at(room).round.stage == Stage::over) return true;
+      if (chance(8)) {  // a device reloads, or loses its connection for a while
+        Player& p = devices[static_cast<std::size_t>(draw_below(random, static_cast<int>(devices.size())))];
+        if (p.connection) drop(p.connection);
+        p.connection = 0;
+        if (chance(70)) connect(p);
+        continue;
+      }
+      if (chance(4)) {
+        if (!watchers.empty() && chance(40)) {
+          drop(watchers.back());
+          watchers.pop_back();
+        } else {
+          watchers.push_back(next_connection++);
+          deliver(watchers.back(),
+                  json::serialize(json::object{{"v", 1}, {"type", "regarder"}, {"salle", room}}));
+        }
+        continue;
+      }
+      if (chance(5)) {
+        stray_move();
+        continue;
+      }
+      bool moved = false;
+      for (Player& p : devices) {
+        if (!p.connection || !last_view.count(p.connection)) continue;
+        if (const std::optional<json::object> m = choose(last_view.at(p.connection))) {
+          const std::size_t actions = hub.rooms.at(room).actions.size();
+          deliver(p.connection, json::serialize(*m));
+          if (hub.rooms.at(room).actions.size() != actions + 1) {
+            fault = "a legal move was refused: " + json::serialize(inbox.at(p.connection).back());
+          }
+          moved = true;
+          break;
+        }
+      }
+      if (!moved) {  // whoever must play is away: he comes back
+        bool any = false;
+        for (Player& p : devices) {
+          if (!p.connection) {
+            connect(p);
+            any = true;
+          }
+        }
+        if (!any) {
+          fault = "nobody can play";
+          return false;
+        }
+      }
+    }
+    return hub.rooms.at(room).round.stage == Stage::over;
+  }
+};
+
+TEST(Secrecy, NoMessageToADetectiveOrAWatcherCarriesTheHiddenStation) {
+  const std::uint64_t seed = test_seed();
+  const int games = under_address_sanitizer ? 300 : 2000;
+  long checked = 0;
+  int human_fugitive_games = 0;
+  for (int g = 0; g < games; ++g) {
+    Simulation s(seed * 7919 + static_cast<std::uint64_t>(g));
+    s.create();
+    ASSERT_FALSE(s.room.empty());
+    ASSERT_TRUE(s.play()) << "game " << g << ": " << s.fault;
+    ASSERT_EQ(s.fault, "") << "game " << g;
+    // Everyone still connected was told how it ended.
+    for (const Player& p : s.devices) {
+      if (p.connection) {
+        EXPECT_EQ(text_of(s.last_view.at(p.connection), "tour"), "fin") << "game " << g;
+      }
+    }
+    checked += s.checked;
+    human_fugitive_games += s.devices.end() != std::find_if(s.devices.begin(), s.devices.end(),
+                                                            [](const Player& p) { return p.fugitive; });
+  }
+  std::printf("%d games, %d with a human fugitive, %ld messages to detectives and watchers checked\n", games,
+              human_fugitive_games, checked);
+  EXPECT_GT(human_fugitive_games, games / 4);
+}
+
+}  // namespace
+}  // namespace vaurel
