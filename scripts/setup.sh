@@ -6,6 +6,8 @@ game_packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev)
 # What the tests, the benchmarks and the package check add.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xauth xdotool x11-utils x11-apps
   imagemagick evilwm file lintian desktop-file-utils appstream man-db)
+# What the game server (vaurel-serveur) adds; the tests build it too.
+server_packages=(libboost1.81-dev libsodium-dev libsqlite3-dev)
 # What making the package adds (CPack finds the libraries to depend on with dpkg-shlibdeps and file).
 package_packages=(file)
 

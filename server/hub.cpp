@@ -162,7 +162,7 @@ std::vector<std::string> load_rooms(Hub& hub) {
   return failed;
 }
 
-Reply receive(Hub& hub, ConnectionId from, std::string_view text, std::int64_t now) {
+Reply receive(Hub& hub, ConnectionId from, std::string_view text, std::int64_t now, bool may_create) {
   const std::variant<Request, ErrorMessage> parsed = parse_request(text);
   if (const ErrorMessage* e = std::get_if<ErrorMessage>(&parsed)) return error_reply(hub, from, *e);
   const Request& request = std::get<Request>(parsed);
@@ -173,7 +173,15 @@ Reply receive(Hub& hub, ConnectionId from, std::string_view text, std::int64_t n
     return error_reply(hub, from,
                        ErrorMessage{"deja_dans_une_salle", "Cette connexion est déjà dans une salle."});
   }
-  if (const CreateRequest* c = std::get_if<CreateRequest>(&request)) return create(hub, from, *c, now);
+  if (const CreateRequest* c = std::get_if<CreateRequest>(&request)) {
+    if (!may_create) {
+      return error_reply(
+          hub, from,
+          ErrorMessage{"trop_de_salles", "Trop de salles créées depuis cette adresse : réessayez plus tard."},
+          false);
+    }
+    return create(hub, from, *c, now);
+  }
   if (const JoinRequest* j = std::get_if<JoinRequest>(&request)) return join(hub, from, *j, now);
   return watch(hub, from, std::get<WatchRequest>(request));
 }

@@ -54,7 +54,8 @@ struct Hub {
 // Loads every stored room and replays it; returns the codes of those that could not be replayed.
 std::vector<std::string> load_rooms(Hub& hub);
 
-Reply receive(Hub& hub, ConnectionId from, std::string_view text, std::int64_t now);
+// `may_create`: whether the sender's address may make one more room now.
+Reply receive(Hub& hub, ConnectionId from, std::string_view text, std::int64_t now, bool may_create = true);
 // A connection closed or timed out: its seats are free to be taken again by their token.
 void disconnect(Hub& hub, ConnectionId connection);
 // Removes the rooms idle for 30 days; returns the connections that were attached to them.

@@ -3,10 +3,12 @@
 
 #include <boost/json.hpp>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "model/board.h"
+#include "model/random.h"
 #include "server/hub.h"
 
 namespace vaurel::testing {
@@ -57,6 +59,47 @@ inline json::object device(bool fugitive, const std::vector<int>& detectives) {
 inline std::string text_of(const json::object& o, const char* key) {
   const auto* v = o.if_contains(key);
   return v && v->is_string() ? std::string(v->get_string()) : std::string();
+}
+
+// A legal move for what a device's view offers, picked at random as a person would; nothing when the
+// view offers no move to its device.
+inline std::optional<json::object> choose_move(const json::object& view, Random& random) {
+  const auto* to_play = view.if_contains("a_jouer");
+  if (!to_play) return std::nullopt;
+  const json::object& a = to_play->as_object();
+  json::object m{{"v", 1}, {"type", "jouer"}};
+  const json::object* destinations = nullptr;
+  if (text_of(a, "joueur") == "vaurel") {
+    m["joueur"] = "vaurel";
+    if (a.at("doit_passer").as_bool()) {
+      m["action"] = "passer";
+      return m;
+    }
+    if (a.at("coup_double_oblige").as_bool() ||
+        (a.at("coup_double_possible").as_bool() && draw_below(random, 100) < 15)) {
+      m["action"] = "coup_double";
+      return m;
+    }
+    destinations = &a.at("destinations").as_object();
+  } else {
+    const json::array& ds = a.at("detectives").as_array();
+    const json::object& d =
+        ds[static_cast<std::size_t>(draw_below(random, static_cast<int>(ds.size())))].as_object();
+    m["joueur"] = d.at("numero");
+    destinations = &d.at("destinations").as_object();
+  }
+  std::vector<std::string> usable;
+  for (const auto& [ticket, stations] : *destinations) {
+    if (!stations.as_array().empty()) usable.emplace_back(ticket);
+  }
+  if (usable.empty()) return std::nullopt;
+  const std::string ticket =
+      usable[static_cast<std::size_t>(draw_below(random, static_cast<int>(usable.size())))];
+  const json::array& to = destinations->at(ticket).as_array();
+  m["action"] = "deplacer";
+  m["ticket"] = ticket;
+  m["station"] = to[static_cast<std::size_t>(draw_below(random, static_cast<int>(to.size())))];
+  return m;
 }
 
 }  // namespace vaurel::testing

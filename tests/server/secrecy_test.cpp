@@ -213,48 +213,7 @@ struct Simulation : HubFixture {
     }
   }
 
-  std::string pick_ticket(const json::object& destinations) {
-    std::vector<std::string> usable;
-    for (const auto& [ticket, stations] : destinations) {
-      if (!stations.as_array().empty()) usable.emplace_back(ticket);
-    }
-    if (usable.empty()) return {};
-    return usable[static_cast<std::size_t>(draw_below(random, static_cast<int>(usable.size())))];
-  }
-
-  // A legal move for the device's view, as a person would pick one.
-  std::optional<json::object> choose(const json::object& view) {
-    const auto* to_play = view.if_contains("a_jouer");
-    if (!to_play) return std::nullopt;
-    const json::object& a = to_play->as_object();
-    json::object m{{"v", 1}, {"type", "jouer"}};
-    const json::object* destinations = nullptr;
-    if (text_of(a, "joueur") == "vaurel") {
-      m["joueur"] = "vaurel";
-      if (a.at("doit_passer").as_bool()) {
-        m["action"] = "passer";
-        return m;
-      }
-      if (a.at("coup_double_oblige").as_bool() || (a.at("coup_double_possible").as_bool() && chance(15))) {
-        m["action"] = "coup_double";
-        return m;
-      }
-      destinations = &a.at("destinations").as_object();
-    } else {
-      const json::array& ds = a.at("detectives").as_array();
-      const json::object& d =
-          ds[static_cast<std::size_t>(draw_below(random, static_cast<int>(ds.size())))].as_object();
-      m["joueur"] = d.at("numero");
-      destinations = &d.at("destinations").as_object();
-    }
-    const std::string ticket = pick_ticket(*destinations);
-    if (ticket.empty()) return std::nullopt;
-    const json::array& to = destinations->at(ticket).as_array();
-    m["action"] = "deplacer";
-    m["ticket"] = ticket;
-    m["station"] = to[static_cast<std::size_t>(draw_below(random, static_cast<int>(to.size())))];
-    return m;
-  }
+  std::optional<json::object> choose(const json::object& view) { return choose_move(view, random); }
 
   void stray_move() {
     std::vector<server::ConnectionId> all = watchers;
