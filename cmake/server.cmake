@@ -35,3 +35,30 @@ if(VAUREL_TESTS OR VAUREL_SERVER)
     gtest_discover_tests(vaurel_server_tests TEST_PREFIX server. DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
   endif()
 endif()
+
+# libFuzzer program for the hub: messages from several connections to one room (see cmake/fuzz.cmake):
+#   cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVAUREL_FUZZ=ON -DVAUREL_SERVER=ON
+#   cmake --build build-fuzz --target fuzz_hub && build-fuzz/fuzz_hub -max_total_time=60
+if(VAUREL_FUZZ AND VAUREL_SERVER AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  file(GLOB fuzz_hub_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/model/*.cpp ${CMAKE_SOURCE_DIR}/src/ai/*.cpp
+       ${CMAKE_SOURCE_DIR}/src/engine/*.cpp ${CMAKE_SOURCE_DIR}/server/*.cpp)
+  list(APPEND fuzz_hub_sources ${CMAKE_SOURCE_DIR}/src/ui/status_panel.cpp ${CMAKE_SOURCE_DIR}/src/ui/latin1.cpp
+       ${CMAKE_SOURCE_DIR}/src/ui/textes.cpp ${CMAKE_SOURCE_DIR}/src/ui/surface.cpp
+       ${CMAKE_SOURCE_DIR}/src/ui/font_8x13.cpp ${CMAKE_SOURCE_DIR}/src/ui/graphics2.cpp
+       ${CMAKE_SOURCE_DIR}/tests/server/hub_fuzz.cpp ${CMAKE_SOURCE_DIR}/tests/server/fuzz/fuzz_hub.cpp)
+  add_executable(fuzz_hub ${fuzz_hub_sources})
+  target_include_directories(fuzz_hub PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/server)
+  target_compile_definitions(fuzz_hub PRIVATE BOOST_ALL_NO_LIB)
+  target_compile_options(fuzz_hub PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all
+                                          -fno-omit-frame-pointer)
+  target_link_options(fuzz_hub PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(fuzz_hub PRIVATE Boost::headers PkgConfig::SODIUM PkgConfig::SQLITE3 Threads::Threads)
+endif()
+
+# The load program (a benchmark, run by hand): bench/charge/main.cpp.
+if(VAUREL_TESTS AND TARGET vaurel-serveur)
+  add_executable(vaurel-charge ${CMAKE_SOURCE_DIR}/bench/charge/main.cpp)
+  target_include_directories(vaurel-charge PRIVATE ${CMAKE_SOURCE_DIR}/tests/server ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(vaurel-charge PRIVATE vaurel_server)
+  add_dependencies(vaurel-charge vaurel-serveur)
+endif()
