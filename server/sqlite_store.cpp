@@ -125,11 +125,42 @@ SqliteStore::SqliteStore(const std::string& folder) {
   }
 }
 
-SqliteStore::~SqliteStore() { sqlite3_close(db_); }
+SqliteStore::~SqliteStore() {
+  if (batch_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(db_);
+}
+
+template <class Write>
+void SqliteStore::write(Write&& w) {
+  exec(db_, batch_ ? "SAVEPOINT one_write" : "BEGIN IMMEDIATE");
+  try {
+    w();
+    exec(db_, batch_ ? "RELEASE one_write" : "COMMIT");
+  } catch (...) {
+    sqlite3_exec(db_, batch_ ? "ROLLBACK TO one_write; RELEASE one_write" : "ROLLBACK", nullptr, nullptr,
+                 nullptr);
+    throw;
+  }
+}
+
+void SqliteStore::begin_batch() {
+  if (batch_) return;
+  exec(db_, "BEGIN IMMEDIATE");
+  batch_ = true;
+}
+
+void SqliteStore::commit_batch() {
+  if (!batch_) return;
+  batch_ = false;
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    const std::string message = std::string("enregistrement impossible : ") + sqlite3_errmsg(db_);
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw std::runtime_error(message);
+  }
+}
 
 void SqliteStore::add_room(const StoredRoom& room) {
-  exec(db_, "BEGIN IMMEDIATE");
-  try {
+  write([&] {
     Statement s = prepare(db_, "INSERT INTO rooms VALUES (?, ?, ?, ?, ?)");
     bind_text(s.get(), 1, room.code);
     sqlite3_bind_int64(s.get(), 2, static_cast<sqlite3_int64>(room.seed));
@@ -154,17 +185,12 @@ void SqliteStore::add_room(const StoredRoom& room) {
       sqlite3_bind_int(a.get(), 6, room.actions[i].ticket);
       run(db_, a.get());
     }
-    exec(db_, "COMMIT");
-  } catch (...) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
-  }
+  });
 }
 
 void SqliteStore::add_action(const std::string& code, std::size_t index, const Action& action,
                              std::int64_t now) {
-  exec(db_, "BEGIN IMMEDIATE");
-  try {
+  write([&] {
     Statement a = prepare(db_, "INSERT INTO actions VALUES (?, ?, ?, ?, ?, ?)");
     bind_text(a.get(), 1, code);
     sqlite3_bind_int64(a.get(), 2, static_cast<sqlite3_int64>(index));
@@ -177,11 +203,7 @@ void SqliteStore::add_action(const std::string& code, std::size_t index, const A
     sqlite3_bind_int64(t.get(), 1, now);
     bind_text(t.get(), 2, code);
     run(db_, t.get());
-    exec(db_, "COMMIT");
-  } catch (...) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
-  }
+  });
 }
 
 void SqliteStore::touch(const std::string& code, std::int64_t now) {

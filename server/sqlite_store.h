@@ -25,8 +25,19 @@ class SqliteStore : public RoomStore {
   std::vector<StoredRoom> load_rooms() override;
   void remove_room(const std::string& code) override;
 
+  // Group commit: the writes between the two calls go to the disk in one transaction, one sync for all
+  // of them. The server tells no device of any of them before commit_batch returns; a write that fails
+  // inside the batch is undone alone. commit_batch throws when the disk refuses the transaction.
+  void begin_batch();
+  void commit_batch();
+
  private:
+  // One write: its own transaction, or a savepoint inside the batch.
+  template <class Write>
+  void write(Write&& w);
+
   sqlite3* db_ = nullptr;
+  bool batch_ = false;
 };
 
 inline constexpr const char* store_file_name = "vaurel-serveur.sqlite";

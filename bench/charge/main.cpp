@@ -64,7 +64,7 @@ struct Load {
   int port = 0;
   int pause_ms = 1000;
   std::vector<double> latencies_ms;
-  int ready = 0, finished = 0, refusals = 0, failures = 0;
+  int rooms = 0, ready = 0, finished = 0, refusals = 0, failures = 0;
   Random random = make_random(1);
 };
 
@@ -126,7 +126,10 @@ struct Room {
     }
     if (!in_flight || !(c[0]->heard && c[1]->heard && c[2]->heard)) return;
     in_flight = false;
-    load.latencies_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+    // Only once every room is open and playing: the opening burst is another measure.
+    if (load.ready == load.rooms) {
+      load.latencies_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+    }
     if (text_of(*c[2]->view, "tour") == "fin") {
       over = true;
       ++load.finished;
@@ -141,20 +144,25 @@ struct Room {
 };
 
 void Connection::start(int port, std::string first) {
-  beast::error_code ec;
-  ws.next_layer().connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)}, ec);
-  if (ec) {
-    ++room.load.failures;
-    return;
-  }
-  ws.handshake("127.0.0.1:" + std::to_string(port), "/jeu", ec);
-  if (ec) {
-    ++room.load.failures;
-    return;
-  }
-  ws.text(true);
-  send(std::move(first));
-  read();
+  auto self = shared_from_this();
+  ws.next_layer().async_connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)},
+                                [self, port, first = std::move(first)](beast::error_code ec) mutable {
+                                  if (ec) {
+                                    ++self->room.load.failures;
+                                    return;
+                                  }
+                                  self->ws.async_handshake(
+                                      "127.0.0.1:" + std::to_string(port), "/jeu",
+                                      [self, first = std::move(first)](beast::error_code ec) mutable {
+                                        if (ec) {
+                                          ++self->room.load.failures;
+                                          return;
+                                        }
+                                        self->ws.text(true);
+                                        self->send(std::move(first));
+                                        self->read();
+                                      });
+                                });
 }
 
 void Connection::read() {
@@ -222,6 +230,7 @@ int main(int argc, char** argv) {
   ServerProcess server(binary, {"--donnees", data, "--port", "0", "--connexions-par-adresse", "100000",
                                 "--salles-par-heure", "100000", "--messages-par-seconde", "1000"});
   load.port = server.port;
+  load.rooms = rooms;
   const long base_kib = memory_kib(server.pid);
   const double base_cpu = cpu_seconds(server.pid);
   const auto start = Clock::now();
@@ -254,6 +263,7 @@ int main(int argc, char** argv) {
 
   std::printf("salles %d, parties finies %d, échecs %d, refus %d, coups %zu en %.1f s\n", rooms,
               load.finished, load.failures, load.refusals, load.latencies_ms.size(), wall);
+  std::printf("(mesuré une fois toutes les salles ouvertes et en jeu)\n");
   std::printf("coup -> vue de chaque appareil : médiane %.2f ms, 99e centile %.2f ms, max %.2f ms\n",
               percentile(load.latencies_ms, 0.5), percentile(load.latencies_ms, 0.99),
               percentile(load.latencies_ms, 1.0));

@@ -80,16 +80,66 @@ struct Server {
     return static_cast<int>(made.size()) < options.rooms_per_hour;
   }
 
-  void deliver(const Reply& reply, Session& from) {
-    for (const Outgoing& o : reply.messages) {
+  // Group commit: the messages that arrive together are answered together, after one sync of the store
+  // for all their moves. Until then every answer is held, so no device hears of a move before it is on
+  // the disk, nor sees a state that holds one.
+  bool batch_open = false;
+  std::vector<Outgoing> held;
+  std::vector<std::weak_ptr<Session>> closes_held;
+
+  void open_batch() {
+    if (batch_open) return;
+    try {
+      store->begin_batch();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "vaurel-serveur : %s\n", e.what());
+      std::_Exit(1);
+    }
+    batch_open = true;
+    asio::post(io, [this] { flush(); });
+  }
+
+  void flush() {
+    try {
+      store->commit_batch();
+    } catch (const std::exception& e) {
+      // The rooms in memory hold moves the disk refused: stop before anyone hears of them. Started again,
+      // the server replays every room from what the disk kept, and the devices reconnect.
+      std::fprintf(stderr, "vaurel-serveur : %s\n", e.what());
+      std::_Exit(1);
+    }
+    batch_open = false;
+    std::vector<Outgoing> out = std::move(held);
+    held.clear();
+    std::vector<std::weak_ptr<Session>> closes = std::move(closes_held);
+    closes_held.clear();
+    for (const Outgoing& o : out) {
       const auto it = sessions.find(o.to);
       if (it == sessions.end()) continue;
       if (const std::shared_ptr<Session> s = it->second.lock()) s->send(o.text);
     }
-    if (reply.close) from.close();
+    for (const std::weak_ptr<Session>& w : closes) {
+      if (const std::shared_ptr<Session> s = w.lock()) s->close();
+    }
+  }
+
+  void deliver(const Reply& reply, Session& from) {
+    held.insert(held.end(), reply.messages.begin(), reply.messages.end());
+    if (reply.close) closes_held.push_back(from.weak_from_this());
+  }
+
+  bool close_pending(const Session& s) const {
+    for (const std::weak_ptr<Session>& w : closes_held) {
+      if (w.lock().get() == &s) return true;
+    }
+    return false;
   }
 
   void sweep() {
+    const std::int64_t now = unix_now();
+    for (auto it = rooms_made.begin(); it != rooms_made.end();) {
+      it = it->second.empty() || now - it->second.back() >= 3600 ? rooms_made.erase(it) : std::next(it);
+    }
     for (ConnectionId c : remove_idle_rooms(hub, unix_now())) {
       const auto it = sessions.find(c);
       if (it == sessions.end()) continue;
@@ -130,6 +180,7 @@ void Session::read() {
     s.refilled = now;
     const std::string text = beast::buffers_to_string(s.buffer.data());
     s.buffer.consume(s.buffer.size());
+    s.server.open_batch();
     if (s.tokens < 1.0) {
       Reply r;
       r.messages.push_back(
@@ -144,7 +195,7 @@ void Session::read() {
       if (s.server.hub.rooms.size() > rooms) s.server.rooms_made[s.address].push_back(unix_now());
       s.server.deliver(r, s);
     }
-    if (!s.closing) s.read();
+    if (!s.closing && !s.server.close_pending(s)) s.read();
   });
 }
 

@@ -147,8 +147,8 @@ std::string check_hub_session(std::string_view bytes) {
     }
   }
   if (!s.fault.empty()) return s.fault;
-    std::fprintf(stderr, "moves %d actions %zu\n", s.t.hub.rooms.at(s.room).game.moves_made,
-                 s.t.hub.rooms.at(s.room).actions.size());
+  std::fprintf(stderr, "moves %d actions %zu\n", s.t.hub.rooms.at(s.room).game.moves_made,
+               s.t.hub.rooms.at(s.room).actions.size());
   // What was stored replays to the room as it stands.
   const server::Room& live = s.t.hub.rooms.at(s.room);
   const server::Room replayed = server::replay_room(s.t.board, s.t.store.rooms.at(s.room));

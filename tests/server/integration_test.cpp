@@ -181,12 +181,33 @@ TEST_F(Integration, RefusalsWrongTokensAndHostileMessagesAnswerAndTheServerLives
     refusals += text_of(*m, "type") == "refus";
     slow_down += text_of(*m, "code") == "trop_de_messages";
   }
-  EXPECT_GE(refusals, 400);  // the burst
+  EXPECT_GE(refusals, 390);  // the burst of 400, less the join
   EXPECT_EQ(slow_down, 5);
   // The room goes on.
   EXPECT_TRUE(server->alive());
   Random random = make_random(3);
   EXPECT_TRUE(game.step(random));
+}
+
+TEST_F(Integration, AConnectionThatAnswersNoPingIsClosed) {
+  std::vector<std::string> arguments = server_arguments(data.path, site.path);
+  arguments.insert(arguments.end(), {"--delai-inactivite", "2"});
+  ServerProcess quick(VAUREL_SERVER_BINARY, arguments);
+  const std::string watch =
+      json::serialize(json::object{{"v", 1}, {"type", "regarder"}, {"salle", "ZZZZZZZZ"}});
+  Client awake, asleep;
+  ASSERT_FALSE(awake.connect(quick.port));
+  ASSERT_FALSE(asleep.connect(quick.port));
+  // A client that talks is kept; one that neither talks nor answers the pings is let go.
+  for (int i = 0; i < 4; ++i) {
+    awake.send(watch);
+    const std::optional<json::object> answer = awake.read();
+    ASSERT_TRUE(answer) << "after " << i * 600 << " ms";
+    EXPECT_EQ(text_of(*answer, "code"), "salle_inconnue");
+    ::usleep(600000);
+  }
+  asleep.send(watch);
+  EXPECT_FALSE(asleep.read());
 }
 
 TEST_F(Integration, TheOriginOfABrowserPageMustBeTheServersOwn) {

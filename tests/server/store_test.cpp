@@ -89,6 +89,30 @@ TEST(SqliteStore, KeepsRoomsAndMovesAcrossReopeningInWalMode) {
   sqlite3_close(db);
 }
 
+TEST(SqliteStore, ABatchIsSeenWholeOnceCommittedAndAFailedWriteInsideItIsUndoneAlone) {
+  Folder folder;
+  server::SqliteStore store(folder.path);
+  server::StoredRoom room = sample_room();
+  store.add_room(room);
+  server::SqliteStore reader(folder.path);  // another connection: sees only what was committed
+  store.begin_batch();
+  const server::Action third{2, server::ActionKind::move, 12, taxi};
+  store.add_action(room.code, 2, third, 300);
+  EXPECT_THROW(store.add_action(room.code, 2, third, 301), std::runtime_error);
+  server::StoredRoom other = sample_room();
+  other.code = "HGFEDCBA";
+  store.add_room(other);
+  EXPECT_EQ(reader.load_rooms().size(), 1u);
+  EXPECT_EQ(reader.load_rooms()[0].actions.size(), 2u);
+  store.commit_batch();
+  const std::vector<server::StoredRoom> after = reader.load_rooms();
+  ASSERT_EQ(after.size(), 2u);
+  room.actions.push_back(third);
+  room.last_active = 300;
+  expect_same(after[0], room);
+  expect_same(after[1], other);
+}
+
 TEST(SqliteStore, AFolderThatCannotBeOpenedIsSaidSo) {
   try {
     server::SqliteStore store("/nonexistent/vaurel");
