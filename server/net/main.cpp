@@ -62,7 +62,10 @@ struct Session : std::enable_shared_from_this<Session> {
 };
 
 struct Server {
-  asio::io_context io;
+  // Made after the server in run() and so destroyed before it: the handlers still waiting when it stops
+  // hold sessions, whose end leaves the hub and the maps below.
+  asio::io_context* io = nullptr;
+  asio::steady_timer* sweeper = nullptr;
   ServerOptions options;
   BoardGraph board = make_board();
   std::unique_ptr<SqliteStore> store;
@@ -71,7 +74,6 @@ struct Server {
   std::map<std::string, int> connections_by_address;
   std::map<std::string, std::deque<std::int64_t>> rooms_made;  // creation times per address, last hour
   ConnectionId next_id = 1;
-  asio::steady_timer sweeper{io};
 
   bool may_create(const std::string& address) {
     std::deque<std::int64_t>& made = rooms_made[address];
@@ -96,7 +98,7 @@ struct Server {
       std::_Exit(1);
     }
     batch_open = true;
-    asio::post(io, [this] { flush(); });
+    asio::post(*io, [this] { flush(); });
   }
 
   void flush() {
@@ -145,8 +147,8 @@ struct Server {
       if (it == sessions.end()) continue;
       if (const std::shared_ptr<Session> s = it->second.lock()) s->close();
     }
-    sweeper.expires_after(std::chrono::hours(1));
-    sweeper.async_wait([this](beast::error_code ec) {
+    sweeper->expires_after(std::chrono::hours(1));
+    sweeper->async_wait([this](beast::error_code ec) {
       if (!ec) sweep();
     });
   }
@@ -364,7 +366,7 @@ struct HttpSession : std::enable_shared_from_this<HttpSession> {
 
 void accept(Server& server, tcp::acceptor& acceptor) {
   acceptor.async_accept(
-      asio::make_strand(server.io), [&server, &acceptor](beast::error_code ec, tcp::socket socket) {
+      asio::make_strand(*server.io), [&server, &acceptor](beast::error_code ec, tcp::socket socket) {
         if (!ec) {
           beast::error_code e;
           const tcp::endpoint peer = socket.remote_endpoint(e);
@@ -398,9 +400,13 @@ int run(int argc, char** argv) {
   for (const std::string& code : load_rooms(server.hub)) {
     std::fprintf(stderr, "vaurel-serveur : la salle %s n'a pas pu être reprise\n", code.c_str());
   }
-  server.sweep();
 
-  tcp::acceptor acceptor(server.io);
+  asio::io_context io;
+  server.io = &io;
+  asio::steady_timer sweeper(io);
+  server.sweeper = &sweeper;
+  server.sweep();
+  tcp::acceptor acceptor(io);
   try {
     const tcp::endpoint endpoint(asio::ip::make_address(server.options.address), server.options.port);
     acceptor.open(endpoint.protocol());
@@ -413,12 +419,12 @@ int run(int argc, char** argv) {
     return 1;
   }
   accept(server, acceptor);
-  asio::signal_set signals(server.io, SIGINT, SIGTERM);
-  signals.async_wait([&server](beast::error_code, int) { server.io.stop(); });
+  asio::signal_set signals(io, SIGINT, SIGTERM);
+  signals.async_wait([&io](beast::error_code, int) { io.stop(); });
   std::printf("vaurel-serveur : %zu salles reprises, écoute sur http://%s:%u/\n", server.hub.rooms.size(),
               server.options.address.c_str(), static_cast<unsigned>(acceptor.local_endpoint().port()));
   std::fflush(stdout);
-  server.io.run();
+  io.run();
   return 0;
 }
 

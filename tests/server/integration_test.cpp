@@ -92,6 +92,9 @@ struct Integration : ::testing::Test {
     std::ofstream(site.path / "index.html") << "<!doctype html><title>Le vaurel</title>";
     start();
   }
+  // Stopped as a service manager stops it, the server ends cleanly (and, under the sanitizers, without
+  // a fault or a leak).
+  void TearDown() override { EXPECT_EQ(server->kill(SIGTERM), 0); }
   void start() {
     server = std::make_unique<ServerProcess>(VAUREL_SERVER_BINARY, server_arguments(data.path, site.path));
   }

@@ -52,11 +52,14 @@ struct ServerProcess {
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
 
-  void kill(int signal) {
-    if (pid <= 0) return;
+  // The exit status, or -1 when the server did not exit by itself.
+  int kill(int signal) {
+    if (pid <= 0) return -1;
     ::kill(pid, signal);
-    ::waitpid(pid, nullptr, 0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
     pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   bool alive() const { return pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0; }
 };
