@@ -1,4 +1,4 @@
-# The browser page, built with emscripten (emcmake cmake): the core and the page's platform
+# The browser page, built with emscripten (emcmake cmake): the game's rooms and the page's platform
 # compiled to WebAssembly, and a static site in site/ (index.html, vaurel.js, vaurel.wasm, the icon).
 # Also a small program that times the detectives' plan in a page, for the tests (bench/, not in site/).
 if(NOT CMAKE_BUILD_TYPE)
@@ -6,16 +6,8 @@ if(NOT CMAKE_BUILD_TYPE)
 endif()
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 
-# The dialogs catch the file errors: exceptions must work, not abort.
-add_compile_options(-Wall -Wextra -Wpedantic -fexceptions)
-add_link_options(-fexceptions)
-
-# The core without the desktop's pieces: no window, no headless platform, no PNG export.
-file(GLOB_RECURSE core_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
-list(FILTER core_sources EXCLUDE REGEX
-     "/src/(main|web_main)\\.cpp$|/src/ui/(sdl_platform|web_platform|headless_platform|png_export)\\.cpp$")
-add_library(vaurel_core STATIC ${core_sources})
-target_include_directories(vaurel_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
+# The same rooms as the desktop's; the platform is the page's, and nothing here needs libpng.
+vaurel_add_rooms("" vaurel_options)
 include(${CMAKE_SOURCE_DIR}/cmake/version.cmake)
 
 # The game's blocking waits, pauses and tones run unchanged: ASYNCIFY suspends the program
@@ -30,7 +22,7 @@ set(web_link_options
     "-sEXPORTED_RUNTIME_METHODS=callMain,FS,stringToUTF8"
     "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js")
 add_executable(vaurel ${CMAKE_SOURCE_DIR}/src/web_main.cpp ${CMAKE_SOURCE_DIR}/src/ui/web_platform.cpp)
-target_link_libraries(vaurel PRIVATE vaurel_core)
+target_link_libraries(vaurel PRIVATE vaurel_flow vaurel_options)
 target_link_options(vaurel PRIVATE ${web_link_options})
 set_target_properties(vaurel PROPERTIES SUFFIX ".js" LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js)
 
@@ -48,7 +40,7 @@ add_custom_target(site ALL DEPENDS ${site}/index.html)
 
 # The detectives' plan timed in a page, with the game's own compile and link options.
 add_executable(plan_bench ${CMAKE_SOURCE_DIR}/bench/web/plan_bench.cpp)
-target_link_libraries(plan_bench PRIVATE vaurel_core)
+target_link_libraries(plan_bench PRIVATE vaurel_ai vaurel_options)
 target_link_options(plan_bench PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1)
 set_target_properties(plan_bench PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 add_custom_command(

@@ -4,7 +4,8 @@
 // moves its own view offers, with a pause between moves as people take. It reports the time from a
 // move to every device's view of it (median and 99th percentile), the server's memory per room and
 // its CPU.
-//   vaurel-charge --serveur build/vaurel-serveur --salles 1000 [--pause-ms 1000] [--graine S]
+//   vaurel-charge --serveur build/vaurel-serveur --salles 1000 [--pause-ms 1000] [--graine S] [--dossier
+//   /tmp]
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -213,11 +214,13 @@ double percentile(std::vector<double> v, double p) {
 int main(int argc, char** argv) {
   std::string binary = "build/vaurel-serveur";
   int rooms = 100;
+  std::string base = "/tmp";  // /dev/shm: a store whose syncs cost nothing, to see the server's own time
   Load load;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--serveur")) binary = argv[i + 1];
     if (!std::strcmp(argv[i], "--salles")) rooms = std::atoi(argv[i + 1]);
     if (!std::strcmp(argv[i], "--pause-ms")) load.pause_ms = std::max(1, std::atoi(argv[i + 1]));
+    if (!std::strcmp(argv[i], "--dossier")) base = argv[i + 1];
     if (!std::strcmp(argv[i], "--graine")) load.random = make_random(std::strtoull(argv[i + 1], nullptr, 10));
   }
   rlimit files{};
@@ -225,8 +228,8 @@ int main(int argc, char** argv) {
   files.rlim_cur = files.rlim_max;
   setrlimit(RLIMIT_NOFILE, &files);
 
-  char folder[] = "/tmp/vaurel-charge-XXXXXX";
-  const std::string data = ::mkdtemp(folder);
+  std::string folder = base + "/vaurel-charge-XXXXXX";
+  const std::string data = ::mkdtemp(folder.data());
   ServerProcess server(binary, {"--donnees", data, "--port", "0", "--connexions-par-adresse", "100000",
                                 "--salles-par-heure", "100000", "--messages-par-seconde", "1000"});
   load.port = server.port;

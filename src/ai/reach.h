@@ -41,6 +41,7 @@ int detective_shortage_penalty(const GameState& game, int detective, int kind);
 // play no part.
 bool fugitive_can_move_on(const BoardGraph& board, const GameState& game, Move move);
 // The stations the detective could reach on his following turn after this move, each once.
-std::vector<int> detective_next_reach(const BoardGraph& board, const GameState& game, int detective, Move move);
+std::vector<int> detective_next_reach(const BoardGraph& board, const GameState& game, int detective,
+                                      Move move);
 
 }  // namespace vaurel

@@ -89,8 +89,10 @@ FugitiveOptions fugitive_options(const BoardGraph& board, const GameState& game,
 }
 
 Refusal play_fugitive_pass(const BoardGraph& board, GameState& game, Round& round) {
-  if (round.stage != Stage::fugitive || !round.legs.empty() || round.double_move) return Refusal::not_his_turn;
-  if (usable_tickets(board, game, Player::fugitive(), game.fugitive.station).any()) return Refusal::cannot_pass;
+  if (round.stage != Stage::fugitive || !round.legs.empty() || round.double_move)
+    return Refusal::not_his_turn;
+  if (usable_tickets(board, game, Player::fugitive(), game.fugitive.station).any())
+    return Refusal::cannot_pass;
   fugitive_pass(game);
   end_fugitive_turn(game, round);
   return Refusal::accepted;
@@ -129,7 +131,8 @@ Refusal play_fugitive_leg(const BoardGraph& board, GameState& game, Round& round
 
 Refusal play_fugitive_turn(const BoardGraph& board, GameState& game, Round& round,
                            const std::vector<Move>& legs) {
-  if (round.stage != Stage::fugitive || !round.legs.empty() || round.double_move) return Refusal::not_his_turn;
+  if (round.stage != Stage::fugitive || !round.legs.empty() || round.double_move)
+    return Refusal::not_his_turn;
   if (legs.empty()) return play_fugitive_pass(board, game, round);
   if (legs.size() > 2) return Refusal::no_double_move;
   // Both legs are checked before the first is played, so that a refused turn leaves the game as it was.
@@ -168,7 +171,8 @@ DetectivesPass plan_detectives_pass(const BoardGraph& board, const GameState& ga
   return pass;
 }
 
-Refusal play_detective_move(const BoardGraph& board, GameState& game, Round& round, int detective, Move move) {
+Refusal play_detective_move(const BoardGraph& board, GameState& game, Round& round, int detective,
+                            Move move) {
   if (const Refusal r = check_detective_move(board, game, round, detective, move); r != Refusal::accepted) {
     return r;
   }
@@ -179,13 +183,15 @@ Refusal play_detective_move(const BoardGraph& board, GameState& game, Round& rou
   return Refusal::accepted;
 }
 
-Refusal play_computer_detectives(const BoardGraph& board, GameState& game, Round& round, const JointMove& plan) {
+Refusal play_computer_detectives(const BoardGraph& board, GameState& game, Round& round,
+                                 const JointMove& plan) {
   if (round.stage != Stage::detectives) return Refusal::not_his_turn;
   // The joint move is checked whole before any of it is played; its stations must differ.
   for (int d = 0; d < detective_count; ++d) {
     if (!plan[d]) continue;
     if (!in_play(game, d) || game.detectives[d].kind != computer) return Refusal::detective_not_moving;
-    if (const Refusal r = check_detective_move(board, game, round, d, *plan[d]); r != Refusal::accepted) return r;
+    if (const Refusal r = check_detective_move(board, game, round, d, *plan[d]); r != Refusal::accepted)
+      return r;
     for (int e = 0; e < d; ++e) {
       if (plan[e] && plan[e]->station == plan[d]->station) return Refusal::station_taken;
     }
@@ -236,7 +242,8 @@ void play_computer_round(const BoardGraph& board, GameState& game, Round& round,
     if (!pass.humans.empty()) throw std::logic_error("a person plays a detective");
     const Refusal r = pass.turn_done ? finish_detectives_turn(game, round)
                                      : play_computer_detectives(board, game, round, pass.plan);
-    if (r != Refusal::accepted) throw std::logic_error("the computer detectives chose a move the rules refuse");
+    if (r != Refusal::accepted)
+      throw std::logic_error("the computer detectives chose a move the rules refuse");
   }
 }
 

@@ -74,7 +74,8 @@ Refusal play_fugitive_pass(const BoardGraph& board, GameState& game, Round& roun
 Refusal begin_double_move(const BoardGraph& board, GameState& game, Round& round);
 Refusal play_fugitive_leg(const BoardGraph& board, GameState& game, Round& round, Move leg);
 // The computer's whole turn as it chose it: no leg (a pass), one leg, or the two legs of a double move.
-Refusal play_fugitive_turn(const BoardGraph& board, GameState& game, Round& round, const std::vector<Move>& legs);
+Refusal play_fugitive_turn(const BoardGraph& board, GameState& game, Round& round,
+                           const std::vector<Move>& legs);
 
 // The computer fugitive's choice, in the form play_fugitive_turn takes.
 std::vector<Move> computer_fugitive_choice(const BoardGraph& board, const GameState& game, Random& random);
@@ -83,11 +84,11 @@ std::vector<Move> computer_fugitive_choice(const BoardGraph& board, const GameSt
 // at every pass so that it answers the positions the human detectives left. The human detectives move
 // one at a time; once none of them may move, the computer detectives play the plan together.
 struct DetectivesPass {
-  std::vector<int> humans;        // human detectives who may move now, in increasing order
-  DetectiveFlags computers{};     // computer detectives who may move now
-  JointMove plan{};               // their planned moves
-  bool computers_play = false;    // no human may move: the computer detectives play the plan now
-  bool turn_done = false;         // nobody left who can move: finish_detectives_turn ends the turn
+  std::vector<int> humans;      // human detectives who may move now, in increasing order
+  DetectiveFlags computers{};   // computer detectives who may move now
+  JointMove plan{};             // their planned moves
+  bool computers_play = false;  // no human may move: the computer detectives play the plan now
+  bool turn_done = false;       // nobody left who can move: finish_detectives_turn ends the turn
 };
 DetectivesPass plan_detectives_pass(const BoardGraph& board, const GameState& game, const Round& round,
                                     Random& random);
@@ -96,7 +97,8 @@ DetectivesPass plan_detectives_pass(const BoardGraph& board, const GameState& ga
 Refusal play_detective_move(const BoardGraph& board, GameState& game, Round& round, int detective, Move move);
 // The computer detectives' joint move, all of them at once; the turn ends if it finds the fugitive or
 // moves nobody.
-Refusal play_computer_detectives(const BoardGraph& board, GameState& game, Round& round, const JointMove& plan);
+Refusal play_computer_detectives(const BoardGraph& board, GameState& game, Round& round,
+                                 const JointMove& plan);
 // Ends the detectives' turn once nobody is left who can move.
 Refusal finish_detectives_turn(GameState& game, Round& round);
 

@@ -133,7 +133,8 @@ void human_fugitive_turn(Table& t, Round& round) {
 
   if (options.double_forced) {
     wait_after(
-        t, "Vaurel : la fin de partie approche, vous devez réaliser un coup double. Cliquez pour continuer."_l1);
+        t,
+        "Vaurel : la fin de partie approche, vous devez réaliser un coup double. Cliquez pour continuer."_l1);
     human_double_move(t, round);
     return;
   }

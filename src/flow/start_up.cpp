@@ -1,7 +1,6 @@
 #include "flow/start_up.h"
 
 #include <cstdint>
-#include <variant>
 
 #include "flow/new_game.h"
 #include "flow/rounds.h"
@@ -42,18 +41,30 @@ int menu_picture(int entry, bool available) {
   }
 }
 
-// Entry n's lower edge lies 32 n + 10 rows below the top of the window.
-int menu_entry_bottom(int entry) { return 32 * entry + 10; }
-int menu_left(const Surface& s) { return surface_width(s) / 2 - menu_button_width / 2; }
+// The one place where what the reading of the saved games found becomes words.
+std::string_view saves_message(SavesReading reading) {
+  constexpr std::string_view no_file = "Aucun fichier de sauvegarde détecté."_l1;
+  constexpr std::string_view read = "Vos sauvegardes ont été chargées avec succès."_l1;
+  constexpr std::string_view unreadable =
+      "Un fichier de sauvegarde a été détecté mais n'a pas pu être chargé. Il est peut-être corrompu."_l1;
+  switch (reading) {
+    case SavesReading::no_file:
+      return no_file;
+    case SavesReading::read:
+      return read;
+    default:
+      return unreadable;
+  }
+}
 
 }  // namespace
 
-std::string welcome_text(std::string_view saves_message) {
+std::string welcome_text(SavesReading reading) {
   constexpr std::string_view greeting =
       "Bienvenue dans Le vaurel\n\nUn jeu de poursuite pour un à six joueurs, sur un écran partagé ou contre "
       "l'ordinateur.\n"_l1;
   constexpr std::string_view invitation = "\n\nCliquez pour continuer"_l1;
-  return std::string(greeting) + credit_line() + "\n\n" + std::string(saves_message) +
+  return std::string(greeting) + credit_line() + "\n\n" + std::string(saves_message(reading)) +
          std::string(invitation);
 }
 
@@ -68,6 +79,12 @@ void show_farewell(Surface& s) {
   clear_surface(s);
   set_color(s, farewell_colour);
   draw_screen_text(s, 20, farewell_text());
+}
+
+RectZone menu_entry_zone(const Surface& s, int entry) {
+  // Centred, entry n's lower edge 32 n + 10 rows below the top of the window.
+  return RectZone{surface_width(s) / 2 - menu_button_width / 2, 32 * entry + 10, menu_button_width,
+                  menu_button_height};
 }
 
 std::vector<int> available_menu_entries(bool saves_exist, bool game_in_progress) {
@@ -95,19 +112,19 @@ void draw_main_menu(Surface& s, const Pictures& pictures, bool saves_exist, bool
     bool answers = false;
     for (int a : available) answers = answers || a == entry;
     const Picture& picture = pictures.menu[static_cast<std::size_t>(menu_picture(entry, answers))];
-    draw_picture_top_down(s, picture, menu_left(s), menu_entry_bottom(entry));
+    const RectZone zone = menu_entry_zone(s, entry);
+    draw_picture_top_down(s, picture, zone.x, zone.y);
   }
 }
 
 int choose_menu_entry(Surface& s, bool saves_exist, bool game_in_progress) {
+  const std::vector<int> entries = available_menu_entries(saves_exist, game_in_progress);
   std::vector<Zone> zones;
-  for (int entry : available_menu_entries(saves_exist, game_in_progress))
-    zones.push_back(RectZone{menu_left(s), menu_entry_bottom(entry), menu_button_width, menu_button_height});
-  const Zone& hit = zones[wait_zone_top_down(s, zones)];
-  return (std::get<RectZone>(hit).y - 10) / 32;
+  for (int entry : entries) zones.emplace_back(menu_entry_zone(s, entry));
+  return entries[wait_zone_top_down(s, zones)];
 }
 
-int main_menu(Table& table, SavesFile& saves_file, bool game_in_progress) {
+int main_menu(Table& table, const SavesFile& saves_file, bool game_in_progress) {
   Surface& s = table.surface;
   // One pass per display of the menu; only quitting leaves.
   for (;;) {
@@ -137,23 +154,36 @@ int main_menu(Table& table, SavesFile& saves_file, bool game_in_progress) {
   }
 }
 
-int start_up(Surface& s, const BoardGraph& board, GameState& game, SaveSlots& save_slots, Random& random,
-             std::string_view started_as) {
-  open_game_window(s, 1000, 603, 10, 10);
+namespace {
+
+int run_program(Surface& s, const BoardGraph& board, GameState& game, SaveSlots& save_slots,
+                const SavesFile& saves_file, Random& random, std::string_view started_as) {
+  open_game_window(s, game_window_width, game_window_height, game_window_position.x, game_window_position.y);
   const Pictures pictures = make_pictures(board);
   Table table{s, board, game, random, pictures, save_slots};
   set_title(s, "Le vaurel"_l1);
   constexpr std::string_view loading = "Chargement des sauvegardes en cours..."_l1;
   draw_screen_text(s, 0, loading);
   present(s);
-  SavesFile saves_file;
-  const std::string saves_message = read_saved_games(save_slots, saves_file);
+  const SavesReading reading = read_saved_games(save_slots, saves_file);
   clear_surface(s);
-  play_opening(s, started_as, welcome_text(saves_message));
+  play_opening(s, started_as, welcome_text(reading));
   const std::int64_t now = s.platform->wall_clock_seconds();
   random = make_random(now < 0 ? 0 - static_cast<std::uint64_t>(now) : static_cast<std::uint64_t>(now));
   wait_click(s);
   return main_menu(table, saves_file, false);
+}
+
+}  // namespace
+
+int start_up(Surface& s, const BoardGraph& board, GameState& game, SaveSlots& save_slots,
+             const SavesFile& saves_file, Random& random, std::string_view started_as) {
+  try {
+    return run_program(s, board, game, save_slots, saves_file, random, started_as);
+  } catch (const QuitRequested&) {
+    close_window(s);
+    return 0;
+  }
 }
 
 }  // namespace vaurel

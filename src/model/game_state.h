@@ -1,10 +1,8 @@
-// The players' records, the one game in progress, the saved-game slots, and moving tickets in and out.
+// The players' records, the one game in progress, and moving tickets in and out.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <optional>
-#include <string>
 #include <vector>
 
 namespace vaurel {
@@ -56,8 +54,8 @@ struct LocationClass {
   friend bool operator==(const LocationClass&, const LocationClass&) = default;
 };
 
-inline constexpr std::array<std::uint32_t, detective_count> detective_colours = {
-    0xFF0000, 0xFFFF00, 0xFF00FF, 0x0000FF, 0x00FFFF};
+inline constexpr std::array<std::uint32_t, detective_count> detective_colours = {0xFF0000, 0xFFFF00, 0xFF00FF,
+                                                                                 0x0000FF, 0x00FFFF};
 
 // The one game of the program. It is overwritten member by member by a new or
 // loaded game and never replaced as a whole.
@@ -75,17 +73,5 @@ struct GameState {
   bool fugitive_is_human = true;
   friend bool operator==(const GameState&, const GameState&) = default;
 };
-
-// A saved game: its name (Latin-1 bytes) and its game record text.
-struct SavedGame {
-  std::string name;
-  std::string record;
-  friend bool operator==(const SavedGame&, const SavedGame&) = default;
-};
-
-// Entries 1 to 9 are the slots the player sees; entry 0 stays empty.
-using SaveSlots = std::array<std::optional<SavedGame>, 10>;
-
-inline constexpr const char* saves_file_name = "vaurel.sauv";
 
 }  // namespace vaurel

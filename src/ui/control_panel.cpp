@@ -17,7 +17,7 @@ constexpr std::array<int, 4> display_pictures = {taxi_switch_picture, bus_switch
                                                  metro_switch_picture, locations_switch_picture};
 
 void clear_strip(Surface& s) {
-  set_color(s, 0xFFFFFF);
+  set_color(s, panel_strip_colour);
   fill_rectangle(s, panel_strip.x, panel_strip.y, panel_strip.width, panel_strip.height);
 }
 

@@ -8,9 +8,10 @@
 
 namespace vaurel {
 
-// One raw input event as a platform delivers it; y already counts from the bottom.
+// One raw input event as a platform delivers it; y already counts from the bottom. Releases and
+// moves of the mouse only move the point where the next key counts as a click.
 struct PlatformEvent {
-  enum Kind { button_press, button_release, key_press, mouse_motion, quit };
+  enum Kind { button_press, key_press, quit };
   Kind kind = button_press;
   int x = 0;
   int y = 0;
@@ -40,9 +41,6 @@ class Platform {
   virtual std::int64_t wall_clock_seconds() = 0;
   // A tone of f Hz for d ms; returns when it has ended (silent pause without audio).
   virtual void beep(int frequency_hz, int duration_ms) = 0;
-  // The saved-games file was replaced or removed: a platform that keeps files elsewhere (the
-  // browser page, in its own storage) stores them now. False when they could not be stored there.
-  virtual bool files_changed() { return true; }
 };
 
 }  // namespace vaurel

@@ -306,12 +306,10 @@ struct WebPlatform final : Platform {
           place();
           continue;
         }
+        if (raw[0] != raw_key) mouse = window_to_area(view, area_width, area_height, raw[1], raw[2]);
+        if (raw[0] == raw_release) continue;
         PlatformEvent e;
-        e.kind = raw[0] == raw_press     ? PlatformEvent::button_press
-                 : raw[0] == raw_release ? PlatformEvent::button_release
-                                         : PlatformEvent::key_press;
-        if (e.kind != PlatformEvent::key_press)
-          mouse = window_to_area(view, area_width, area_height, raw[1], raw[2]);
+        e.kind = raw[0] == raw_press ? PlatformEvent::button_press : PlatformEvent::key_press;
         e.x = mouse.x;
         e.y = mouse.y;
         e.button_down = raw[3] != 0 || e.kind == PlatformEvent::button_press;
@@ -332,12 +330,12 @@ struct WebPlatform final : Platform {
   std::int64_t wall_clock_seconds() override { return static_cast<std::int64_t>(std::time(nullptr)); }
 
   void beep(int frequency_hz, int duration_ms) override { page_tone(frequency_hz, duration_ms); }
-
-  bool files_changed() override { return page_store_files() != 0; }
 };
 
 }  // namespace
 
 std::unique_ptr<Platform> make_web_platform() { return std::make_unique<WebPlatform>(); }
+
+bool store_page_folder() { return page_store_files() != 0; }
 
 }  // namespace vaurel

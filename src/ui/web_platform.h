@@ -11,4 +11,8 @@ namespace vaurel {
 // Draws on the page's canvas "vaurel". Closing the window shows the page's end of the game.
 std::unique_ptr<Platform> make_web_platform();
 
+// Copies the working folder into the browser's storage, where the next visit finds it; returns
+// once it is stored, false when it could not be.
+bool store_page_folder();
+
 }  // namespace vaurel

@@ -379,6 +379,28 @@ TEST(Rounds, ADetectiveWhoFindsTheFugitiveEndsTheTurnForEveryone) {
   EXPECT_EQ(t.game.detectives[0].station, 21);
 }
 
+// The computer detectives' capture ends the game at once: no word that everyone has moved, and the
+// human detective left (jaune, blocked without tickets) is not asked to move.
+TEST(Rounds, AComputerDetectiveWhoFindsTheFugitiveEndsTheGameAtOnce) {
+  FlowTable t;
+  set_position(t, 18, true, {{0, computer, 22}, {1, human, 150}});
+  t.game.detectives[1].metro_tickets = t.game.detectives[1].bus_tickets = t.game.detectives[1].taxi_tickets = 0;
+  t.game.possible_locations = {{18, 1}};
+  t.click_anywhere();
+  t.click_anywhere();  // privacy prompt
+  t.click_ticket(taxi);
+  t.click_station(21);
+  t.click_anywhere();  // the end message
+  t.clear_prompts();
+  EXPECT_FALSE(play_game(t.table));
+
+  EXPECT_EQ(t.prompts(), (std::vector<std::string>{
+                             between, privacy, single_move, by_taxi, thinking, computers_move,
+                             "Le détective rouge a trouvé le vaurel. Les détectives ont gagné.\nCliquez pour "
+                             "revenir au menu."}));
+  EXPECT_EQ(t.game.detectives[0].station, 21);
+}
+
 TEST(Rounds, EscapeBetweenRoundsLeavesAndPlayingAgainResumesWithTheSamePrompt) {
   FlowTable t;
   set_position(t, 18, true, {{0, computer, 150}});

@@ -213,6 +213,37 @@ TEST_F(Integration, AConnectionThatAnswersNoPingIsClosed) {
   EXPECT_FALSE(asleep.read());
 }
 
+TEST_F(Integration, AnAddressOpensSoManyConnectionsAndMakesSoManyRoomsAnHour) {
+  std::vector<std::string> arguments = server_arguments(data.path, site.path);
+  arguments.insert(arguments.end(), {"--connexions-par-adresse", "3", "--salles-par-heure", "2"});
+  ServerProcess strict(VAUREL_SERVER_BINARY, arguments);
+  std::vector<std::unique_ptr<Client>> clients;
+  for (int i = 0; i < 3; ++i) {
+    clients.push_back(std::make_unique<Client>());
+    ASSERT_FALSE(clients.back()->connect(strict.port));
+  }
+  Client fourth;
+  EXPECT_TRUE(fourth.connect(strict.port));  // refused with HTTP 429
+  const json::object create = create_message("ordinateur", {"humain", "absent", "absent", "absent", "absent"},
+                                             {device(false, {0})});
+  std::vector<std::string> answers;
+  for (auto& c : clients) {
+    c->send(create);
+    const std::optional<json::object> m = c->read();
+    answers.push_back(m ? text_of(*m, "type") + text_of(*m, "code") : "nothing");
+  }
+  EXPECT_EQ(answers, (std::vector<std::string>{"salle_creee", "salle_creee", "erreurtrop_de_salles"}));
+  // A connection that ends makes room for another.
+  clients[0]->close();
+  bool again = false;
+  for (int tries = 0; tries < 50 && !again; ++tries) {
+    Client next;
+    again = !next.connect(strict.port);
+    if (!again) ::usleep(20000);
+  }
+  EXPECT_TRUE(again);
+}
+
 TEST_F(Integration, TheOriginOfABrowserPageMustBeTheServersOwn) {
   Client other, own;
   EXPECT_TRUE(other.connect(server->port, "http://ailleurs.example"));

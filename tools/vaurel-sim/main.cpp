@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "ai/decision_report.h"
-#include "engine/turns.h"
-#include "engine/game_configuration.h"
 #include "engine/deal.h"
+#include "engine/game_configuration.h"
+#include "engine/turns.h"
 #include "model/board.h"
 #include "model/game_state.h"
 #include "model/random.h"
