@@ -55,3 +55,15 @@ if(TARGET vaurel_fuzz_options AND VAUREL_SERVER)
   target_link_libraries(fuzz_hub PRIVATE vaurel_server_fuzz vaurel_fuzz_options)
   target_link_options(fuzz_hub PRIVATE -fsanitize=fuzzer,address,undefined)
 endif()
+
+# The program's own checks: its help in French, and a wrong command line refused with its usage.
+if(VAUREL_TESTS)
+  add_test(NAME server.help COMMAND vaurel-serveur --help)
+  set_tests_properties(server.help PROPERTIES PASS_REGULAR_EXPRESSION "^Usage : vaurel-serveur --donnees DOSSIER")
+  add_test(NAME server.bad_option COMMAND sh -c
+    "out=$($0 --port 99999 2>&1); test $? = 2 && echo \"$out\" | head -1 | grep -qx 'vaurel-serveur : port invalide'"
+    $<TARGET_FILE:vaurel-serveur>)
+  add_test(NAME server.no_data_folder COMMAND sh -c
+    "out=$($0 2>&1); test $? = 2 && echo \"$out\" | head -1 | grep -qx 'vaurel-serveur : indiquez le dossier des données avec --donnees'"
+    $<TARGET_FILE:vaurel-serveur>)
+endif()
