@@ -6,6 +6,8 @@ game_packages=(build-essential cmake pkg-config libsdl2-dev)
 # What the tests, the benchmarks and the package check add.
 test_packages=(libpng-dev libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xauth xdotool x11-utils
   x11-apps imagemagick evilwm file lintian desktop-file-utils appstream man-db)
+# What the game server (vaurel-serveur) adds; the tests build it too.
+server_packages=(libboost1.81-dev libsodium-dev libsqlite3-dev)
 # What making the package adds: libpng for the tool that draws the icons (the game needs none), and
 # file, with which CPack finds the libraries to depend on (dpkg-shlibdeps).
 package_packages=(libpng-dev file)
