@@ -7,12 +7,10 @@
 #include "../tests/ai/detective_reference.h"
 #include "ai/detective_ai.h"
 #include "ai/fugitive_ai.h"
-#include "flow/computer_table.h"
-#include "flow/new_game.h"
-#include "flow/rounds.h"
+#include "engine/deal.h"
+#include "engine/turns.h"
 #include "model/board.h"
 #include "model/random.h"
-#include "ui/pictures.h"
 #include "worst_plan_position.h"
 
 namespace vaurel {
@@ -61,21 +59,18 @@ void BM_ChooseFugitiveMove(benchmark::State& state) {
 }
 BENCHMARK(BM_ChooseFugitiveMove)->Unit(benchmark::kMicrosecond);
 
-// A whole game, from dealing to its end, a different game at every iteration, through the game's own
-// round loop on a headless screen; state.range(0) draws its pixels on the full screen, else in one pixel.
+// A whole game, from dealing to its end, a different game at every iteration, through the turn engine.
 void BM_ComputerGame(benchmark::State& state) {
   GameConfiguration config;
   config.detective_kinds = {computer, computer, computer, computer, computer};
-  const Pictures pictures = make_pictures(board());
   Random random = make_random(3);
   for (auto _ : state) {
     GameState g;
     deal_new_game(board(), g, config, random);
-    ComputerTable table(board(), pictures, g, random, RoundWatch{}, state.range(0) != 0);
-    benchmark::DoNotOptimize(play_game(table.table));
+    benchmark::DoNotOptimize(play_computer_game(board(), g, random));
   }
 }
-BENCHMARK(BM_ComputerGame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComputerGame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vaurel

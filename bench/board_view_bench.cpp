@@ -35,7 +35,8 @@ struct Scene {
 
 void BM_DrawBoardEverythingOn(benchmark::State& state) {
   Scene scene;
-  const GameScreen screen{scene.surface, scene.board, scene.pictures, scene.game};
+  DisplaySwitches display;
+  const GameScreen screen{scene.surface, scene.board, scene.pictures, scene.game, display};
   for (auto _ : state) {
     draw_board(screen, true, scene.marks);
     benchmark::DoNotOptimize(scene.surface.pixels.data());

@@ -17,7 +17,7 @@ std::string move_text(const Move& m) {
 
 }  // namespace
 
-std::string decision_report(const BoardGraph& board, GameState& game) {
+std::string decision_report(const BoardGraph& board, const GameState& game) {
   std::string out;
   const FugitivePool fugitive = fugitive_move_pool(board, game);
   out += "fugitive pool " + std::to_string(fugitive.size()) + "\n";

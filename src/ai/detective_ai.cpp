@@ -170,7 +170,7 @@ JointMove joint_move(const CandidateLists& lists, const std::vector<int>& movers
 
 }  // namespace
 
-CandidateLists detective_candidates(const BoardGraph& board, GameState& game, const DetectiveFlags& which) {
+CandidateLists detective_candidates(const BoardGraph& board, const GameState& game, const DetectiveFlags& which) {
   CandidateLists lists;
   for (int d = 0; d < detective_count; ++d) {
     if (!which[d] || game.detectives[d].kind == absent) continue;
@@ -188,7 +188,7 @@ CandidateLists detective_candidates(const BoardGraph& board, GameState& game, co
   return lists;
 }
 
-std::vector<JointMove> detective_plan_pool(const BoardGraph& board, GameState& game,
+std::vector<JointMove> detective_plan_pool(const BoardGraph& board, const GameState& game,
                                            const DetectiveFlags& which) {
   const CandidateLists lists = detective_candidates(board, game, which);
   Search s;
@@ -206,7 +206,7 @@ std::vector<JointMove> detective_plan_pool(const BoardGraph& board, GameState& g
 
 // The pool can hold hundreds of thousands of certain joint moves: count them, draw, and walk again to the
 // drawn one instead of building them all.
-JointMove plan_detective_moves(const BoardGraph& board, GameState& game, Random& random,
+JointMove plan_detective_moves(const BoardGraph& board, const GameState& game, Random& random,
                                const DetectiveFlags& which) {
   const CandidateLists lists = detective_candidates(board, game, which);
   Search s;

@@ -61,16 +61,16 @@ std::vector<std::vector<T>> cartesian_product(const std::vector<std::vector<T>>&
   return out;
 }
 
-CandidateLists detective_candidates(const BoardGraph& board, GameState& game, const DetectiveFlags& which);
+CandidateLists detective_candidates(const BoardGraph& board, const GameState& game, const DetectiveFlags& which);
 
 // The joint moves among which the plan picks, in the order of the full enumeration of the candidates'
 // combinations: the valid certain ones if any, else the valid ones tied at the top. When no combination is
 // valid, the highest-numbered detective with candidates is left out (he gets another pass) until one is.
 // With nobody able to move, the one joint move in which nobody moves.
-std::vector<JointMove> detective_plan_pool(const BoardGraph& board, GameState& game,
+std::vector<JointMove> detective_plan_pool(const BoardGraph& board, const GameState& game,
                                            const DetectiveFlags& which);
 
-JointMove plan_detective_moves(const BoardGraph& board, GameState& game, Random& random,
+JointMove plan_detective_moves(const BoardGraph& board, const GameState& game, Random& random,
                                const DetectiveFlags& which);
 
 }  // namespace vaurel

@@ -71,7 +71,7 @@ bool black_ticket_rule(int plain_value, int black_value, bool soon) {
   return 2 * plain_value <= black_value && soon;
 }
 
-std::vector<Move> single_move_pool(const BoardGraph& board, GameState& game,
+std::vector<Move> single_move_pool(const BoardGraph& board, const GameState& game,
                                    const std::vector<Move>& candidates) {
   const ReachTable two = reach_table_two(board, game);
   const std::vector<Move> best = keep_lowest(candidates, [&](const Move& m) {
@@ -96,7 +96,7 @@ std::vector<Move> single_move_pool(const BoardGraph& board, GameState& game,
   return by_black_ticket_rule(game, plain, plain_value, black, black_value);
 }
 
-std::vector<DoubleMove> double_move_pool(const BoardGraph& board, GameState& game,
+std::vector<DoubleMove> double_move_pool(const BoardGraph& board, const GameState& game,
                                          const std::vector<DoubleMove>& candidates) {
   const ReachTable two = reach_table_two(board, game);
   const std::vector<DoubleMove> best = keep_lowest(candidates, [&](const DoubleMove& d) {
@@ -123,7 +123,7 @@ std::vector<DoubleMove> double_move_pool(const BoardGraph& board, GameState& gam
   return by_black_ticket_rule(game, plain, plain_value, black, black_value);
 }
 
-FugitivePool fugitive_move_pool(const BoardGraph& board, GameState& game) {
+FugitivePool fugitive_move_pool(const BoardGraph& board, const GameState& game) {
   const Player who = Player::fugitive();
   const std::vector<Move> all = moves_from(board, game, who, game.fugitive.station, false);
   const int m = game.moves_made;
@@ -169,14 +169,14 @@ FugitivePool fugitive_move_pool(const BoardGraph& board, GameState& game) {
   return as_singles(single_move_pool(board, game, least_threatened));
 }
 
-std::vector<Move> choose_single_move(const BoardGraph& board, GameState& game, Random& random,
+std::vector<Move> choose_single_move(const BoardGraph& board, const GameState& game, Random& random,
                                      const std::vector<Move>& candidates) {
   const std::vector<Move> pool = single_move_pool(board, game, candidates);
   if (pool.empty()) return {};
   return {pick(pool, random)};
 }
 
-std::vector<Move> choose_double_move(const BoardGraph& board, GameState& game, Random& random,
+std::vector<Move> choose_double_move(const BoardGraph& board, const GameState& game, Random& random,
                                      const std::vector<DoubleMove>& candidates) {
   const std::vector<DoubleMove> pool = double_move_pool(board, game, candidates);
   if (pool.empty()) return {};
@@ -184,7 +184,7 @@ std::vector<Move> choose_double_move(const BoardGraph& board, GameState& game, R
   return {Move{d.station1, d.kind1}, Move{d.station2, d.kind2}};
 }
 
-std::vector<Move> choose_fugitive_move(const BoardGraph& board, GameState& game, Random& random) {
+std::vector<Move> choose_fugitive_move(const BoardGraph& board, const GameState& game, Random& random) {
   const FugitivePool pool = fugitive_move_pool(board, game);
   if (pool.empty()) return {};
   return pick(pool, random);

@@ -24,19 +24,19 @@ bool black_ticket_rule(int plain_value, int black_value, bool soon);
 
 // The moves among which the choosers pick uniformly, in candidate order. The pool the black-ticket rule
 // picks is used unless it is empty; then the other one is.
-std::vector<Move> single_move_pool(const BoardGraph& board, GameState& game,
+std::vector<Move> single_move_pool(const BoardGraph& board, const GameState& game,
                                    const std::vector<Move>& candidates);
-std::vector<DoubleMove> double_move_pool(const BoardGraph& board, GameState& game,
+std::vector<DoubleMove> double_move_pool(const BoardGraph& board, const GameState& game,
                                          const std::vector<DoubleMove>& candidates);
 
 // The whole decision without its final random pick.
-FugitivePool fugitive_move_pool(const BoardGraph& board, GameState& game);
+FugitivePool fugitive_move_pool(const BoardGraph& board, const GameState& game);
 
-std::vector<Move> choose_single_move(const BoardGraph& board, GameState& game, Random& random,
+std::vector<Move> choose_single_move(const BoardGraph& board, const GameState& game, Random& random,
                                      const std::vector<Move>& candidates);
-std::vector<Move> choose_double_move(const BoardGraph& board, GameState& game, Random& random,
+std::vector<Move> choose_double_move(const BoardGraph& board, const GameState& game, Random& random,
                                      const std::vector<DoubleMove>& candidates);
-// Empty: pass; one move; or the two legs of a double move. The game is left as it was found.
-std::vector<Move> choose_fugitive_move(const BoardGraph& board, GameState& game, Random& random);
+// Empty: pass; one move; or the two legs of a double move.
+std::vector<Move> choose_fugitive_move(const BoardGraph& board, const GameState& game, Random& random);
 
 }  // namespace vaurel

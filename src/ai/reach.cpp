@@ -39,7 +39,7 @@ std::vector<int> detective_reach_one(const BoardGraph& board, const GameState& g
   return reach;
 }
 
-std::vector<int> detective_reach_two(const BoardGraph& board, GameState& game, int detective) {
+std::vector<int> detective_reach_two(const BoardGraph& board, const GameState& game, int detective) {
   if (!playing(game, detective)) return {};
   const Player who = Player::detective_number(detective);
   std::vector<int> seconds;
@@ -57,7 +57,7 @@ ReachTable reach_table_one(const BoardGraph& board, const GameState& game) {
   return table;
 }
 
-ReachTable reach_table_two(const BoardGraph& board, GameState& game) {
+ReachTable reach_table_two(const BoardGraph& board, const GameState& game) {
   ReachTable table;
   for (int d = 0; d < detective_count; ++d) table[d] = detective_reach_two(board, game, d);
   return table;
@@ -71,39 +71,31 @@ int threat_count(int station, const ReachTable& table) {
   return count;
 }
 
-int fugitive_shortage_penalty(GameState& game, const std::vector<int>& kinds) {
+int fugitive_shortage_penalty(const GameState& game, const std::vector<int>& kinds) {
+  TicketCounts held = held_tickets(game, Player::fugitive());
+  for (const int kind : kinds) spend_ticket(held, kind);
+  return shortage(held.metro) + shortage(held.bus) + shortage(held.taxi) + shortage(held.black);
+}
+
+int detective_shortage_penalty(const GameState& game, int detective, int kind) {
+  TicketCounts held = held_tickets(game, Player::detective_number(detective));
+  spend_ticket(held, kind);
+  return shortage(held.metro) + shortage(held.bus) + shortage(held.taxi);
+}
+
+bool fugitive_can_move_on(const BoardGraph& board, const GameState& game, Move move) {
   const Player who = Player::fugitive();
-  for (const int kind : kinds) spend_ticket(game, kind, who);
-  const FugitiveRecord& f = game.fugitive;
-  const int penalty = shortage(f.metro_tickets) + shortage(f.bus_tickets) + shortage(f.taxi_tickets) +
-                      shortage(f.black_tickets);
-  // Put back in reverse order, so a double move's tickets come back as they left.
-  for (auto k = kinds.rbegin(); k != kinds.rend(); ++k) add_ticket(game, *k, who);
-  return penalty;
+  TicketCounts held = held_tickets(game, who);
+  spend_ticket(held, move.ticket);
+  return usable_tickets(board, game, who, move.station, held).any();
 }
 
-int detective_shortage_penalty(GameState& game, int detective, int kind) {
+std::vector<int> detective_next_reach(const BoardGraph& board, const GameState& game, int detective,
+                                      Move move) {
   const Player who = Player::detective_number(detective);
-  spend_ticket(game, kind, who);
-  const DetectiveRecord& r = game.detectives[detective];
-  const int penalty = shortage(r.metro_tickets) + shortage(r.bus_tickets) + shortage(r.taxi_tickets);
-  add_ticket(game, kind, who);
-  return penalty;
-}
-
-bool fugitive_can_move_on(const BoardGraph& board, GameState& game, Move move) {
-  const Player who = Player::fugitive();
-  spend_ticket(game, move.ticket, who);
-  const bool any = usable_tickets(board, game, who, move.station).any();
-  add_ticket(game, move.ticket, who);
-  return any;
-}
-
-std::vector<int> detective_next_reach(const BoardGraph& board, GameState& game, int detective, Move move) {
-  const Player who = Player::detective_number(detective);
-  spend_ticket(game, move.ticket, who);
-  const UsableTickets usable = usable_tickets(board, game, who, move.station);
-  add_ticket(game, move.ticket, who);
+  TicketCounts held = held_tickets(game, who);
+  spend_ticket(held, move.ticket);
+  const UsableTickets usable = usable_tickets(board, game, who, move.station, held);
   std::vector<int> reach;
   for (int kind = metro; kind <= taxi; ++kind) {
     if (!usable.allows(kind)) continue;

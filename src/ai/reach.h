@@ -1,7 +1,7 @@
 // What the computer players measure: the moves from a station, the detectives' one- and two-move reach,
 // threat counts, ticket-shortage penalties and the fugitive's chance to move on.
-// Every measure that needs the effect of a move on a player's tickets spends the ticket, looks and puts it
-// back, so the game is exactly as before when a measure returns.
+// Every measure that needs the effect of a move on a player's tickets spends it from its own copy of the
+// player's counts: the game is only read.
 #pragma once
 
 #include <array>
@@ -25,22 +25,23 @@ std::vector<Move> moves_from(const BoardGraph& board, const GameState& game, Pla
 // who stands where), repetitions kept.
 std::vector<int> detective_reach_one(const BoardGraph& board, const GameState& game, int detective);
 // Stations he could stand on after exactly two moves, each leg to a free station.
-std::vector<int> detective_reach_two(const BoardGraph& board, GameState& game, int detective);
+std::vector<int> detective_reach_two(const BoardGraph& board, const GameState& game, int detective);
 ReachTable reach_table_one(const BoardGraph& board, const GameState& game);
-ReachTable reach_table_two(const BoardGraph& board, GameState& game);
+ReachTable reach_table_two(const BoardGraph& board, const GameState& game);
 
 // How many detectives have the station in their list (0 to 5).
 int threat_count(int station, const ReachTable& table);
 
 // 2 for every count at 0 and 1 for every count at exactly 1 once the kinds are spent (black tickets
 // included for the fugitive). Callers add it only when tickets are limited.
-int fugitive_shortage_penalty(GameState& game, const std::vector<int>& kinds);
-int detective_shortage_penalty(GameState& game, int detective, int kind);
+int fugitive_shortage_penalty(const GameState& game, const std::vector<int>& kinds);
+int detective_shortage_penalty(const GameState& game, int detective, int kind);
 
 // Whether some kind is still usable at the move's station once its ticket is spent; free destinations
 // play no part.
-bool fugitive_can_move_on(const BoardGraph& board, GameState& game, Move move);
+bool fugitive_can_move_on(const BoardGraph& board, const GameState& game, Move move);
 // The stations the detective could reach on his following turn after this move, each once.
-std::vector<int> detective_next_reach(const BoardGraph& board, GameState& game, int detective, Move move);
+std::vector<int> detective_next_reach(const BoardGraph& board, const GameState& game, int detective,
+                                      Move move);
 
 }  // namespace vaurel

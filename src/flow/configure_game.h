@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "flow/game_configuration.h"
+#include "engine/game_configuration.h"
 #include "ui/surface.h"
 
 namespace vaurel {

@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "model/possible_locations.h"
 #include "ui/control_panel.h"
 #include "ui/latin1.h"
 #include "ui/status_panel.h"
@@ -21,7 +20,8 @@ std::string_view ticket_word(int kind) {
 
 }  // namespace
 
-DetectiveMoveOutcome human_detective_move(Table& t, int detective, const DestinationMarks& marks) {
+DetectiveMoveOutcome human_detective_move(Table& t, Round& round, int detective,
+                                          const DestinationMarks& marks) {
   const std::string name(detective_name(t.game.detectives[detective].colour));
   const int from = t.game.detectives[detective].station;
 
@@ -41,11 +41,9 @@ DetectiveMoveOutcome human_detective_move(Table& t, int detective, const Destina
       choose_destination(game_screen(t), true, destinations(t.board, t.game, from, kind, true), marks);
   if (!station) return DetectiveMoveOutcome::cancelled;
 
-  const bool found = apply_detective_move(t.game, detective, *station, kind);
-  watch_move(t, Player::detective_number(detective), Move{*station, kind});
+  require_accepted(play_detective_move(t.board, t.game, round, detective, Move{*station, kind}));
   draw_status_panel(t.surface, t.game);
-  refresh_location_classes(t.game);
-  return found ? DetectiveMoveOutcome::found : DetectiveMoveOutcome::moved;
+  return round.stage == Stage::over ? DetectiveMoveOutcome::found : DetectiveMoveOutcome::moved;
 }
 
 }  // namespace vaurel

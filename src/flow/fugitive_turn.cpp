@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "ai/fugitive_ai.h"
 #include "ui/board_view.h"
 #include "ui/control_panel.h"
 #include "ui/graphics2.h"
@@ -30,11 +29,6 @@ constexpr std::string_view display_hint =
 
 void fugitive_board(Table& t) { draw_board(game_screen(t), true, DestinationMarks{}); }
 
-void play_leg(Table& t, int station, int kind) {
-  apply_fugitive_leg(t.board, t.game, station, kind);
-  watch_move(t, Player::fugitive(), Move{station, kind});
-}
-
 // The kind of ticket the fugitive picks, or nothing when he picks the double move.
 std::optional<int> ask_ticket(Table& t, std::string_view prompt, bool double_allowed) {
   show_prompt(t.surface, prompt);
@@ -55,7 +49,8 @@ void wait_after(Table& t, std::string_view prompt) {
   wait_click(t.surface);
 }
 
-void human_double_move(Table& t) {
+void human_double_move(Table& t, Round& round) {
+  require_accepted(begin_double_move(t.board, t.game, round));
   int first_kind = metro;
   int first_station = 0;
   // Once chosen or imposed, the double move cannot be given up: Escape only changes its ticket.
@@ -70,19 +65,16 @@ void human_double_move(Table& t) {
     first_station = *station;
     break;
   }
-  play_leg(t, first_station, first_kind);
+  require_accepted(play_fugitive_leg(t.board, t.game, round, Move{first_station, first_kind}));
 
-  if (!station_free(t.game, first_station)) {
-    // He walked onto a detective: the round's capture test ends the game.
-    show_move_report(t.surface, t.game, {first_kind});
-    draw_status_panel(t.surface, t.game);
-    return;
-  }
-  if (!usable_tickets(t.board, t.game, Player::fugitive(), first_station).any()) {
-    wait_after(
-        t,
-        "Vous ne pouvez pas utiliser de deuxième ticket car vous ne pouvez pas repartir de cette case. "
-        "Cliquez pour continuer."_l1);
+  if (round.stage != Stage::fugitive) {
+    // He walked onto a detective (the round's capture test ends the game), or no ticket leads on.
+    if (station_free(t.game, first_station)) {
+      wait_after(
+          t,
+          "Vous ne pouvez pas utiliser de deuxième ticket car vous ne pouvez pas repartir de cette case. "
+          "Cliquez pour continuer."_l1);
+    }
     show_move_report(t.surface, t.game, {first_kind});
     draw_status_panel(t.surface, t.game);
     return;
@@ -98,9 +90,8 @@ void human_double_move(Table& t) {
                     false);
     const std::optional<int> station = ask_destination(t, first_station, second_kind);
     if (!station) continue;
-    play_leg(t, *station, second_kind);
+    require_accepted(play_fugitive_leg(t.board, t.game, round, Move{*station, second_kind}));
     show_move_report(t.surface, t.game, {first_kind, second_kind});
-    t.game.fugitive.double_moves -= 1;
     draw_status_panel(t.surface, t.game);
     return;
   }
@@ -114,7 +105,7 @@ void discard_queued_input(Surface& s) {
 
 }  // namespace
 
-void human_fugitive_turn(Table& t) {
+void human_fugitive_turn(Table& t, Round& round) {
   GameState& game = t.game;
   bool any_human_detective = false;
   for (const DetectiveRecord& d : game.detectives)
@@ -129,25 +120,25 @@ void human_fugitive_turn(Table& t) {
     discard_queued_input(t.surface);
     wait_click(t.surface);
   }
-  game.show_possible_locations = false;
+  t.display.show_possible_locations = false;
   fugitive_board(t);
 
-  if (!usable_tickets(t.board, game, Player::fugitive(), game.fugitive.station).any()) {
+  const FugitiveOptions options = fugitive_options(t.board, game, round);
+  if (options.must_pass) {
     wait_after(t, "Vous ne pouvez pas partir de cette case.\nCliquez pour continuer."_l1);
-    fugitive_pass(game);
-    watch_move(t, Player::fugitive(), std::nullopt);
+    require_accepted(play_fugitive_pass(t.board, game, round));
     show_move_report(t.surface, game, {});
     return;
   }
 
+  if (options.double_forced) {
+    wait_after(
+        t,
+        "Vaurel : la fin de partie approche, vous devez réaliser un coup double. Cliquez pour continuer."_l1);
+    human_double_move(t, round);
+    return;
+  }
   for (;;) {
-    if (double_move_forced(game)) {
-      wait_after(
-          t,
-          "Vaurel : la fin de partie approche, vous devez réaliser un coup double. Cliquez pour continuer."_l1);
-      human_double_move(t);
-      return;
-    }
     const std::optional<int> kind = ask_ticket(
         t,
         std::string(
@@ -155,43 +146,31 @@ void human_fugitive_turn(Table& t) {
             std::string(display_hint),
         true);
     if (!kind) {
-      human_double_move(t);
+      human_double_move(t, round);
       return;
     }
     const std::optional<int> station = ask_destination(t, game.fugitive.station, *kind);
     if (!station) continue;
-    play_leg(t, *station, *kind);
+    require_accepted(play_fugitive_leg(t.board, game, round, Move{*station, *kind}));
     show_move_report(t.surface, game, {*kind});
     draw_status_panel(t.surface, game);
     return;
   }
 }
 
-void computer_fugitive_turn(Table& t) {
+void computer_fugitive_turn(Table& t, Round& round) {
   show_prompt(t.surface, "Veuillez cliquer pour effectuer le coup du vaurel."_l1);
   wait_click(t.surface);
   show_prompt(t.surface, "Calcul en cours... Veuillez patienter..."_l1);
   present(t.surface);
-  watch_decision(t, false);
-  const std::vector<Move> legs = choose_fugitive_move(t.board, t.game, t.random);
-  watch_decision(t, true);
+  const std::vector<Move> legs = computer_fugitive_choice(t.board, t.game, t.random);
+  require_accepted(play_fugitive_turn(t.board, t.game, round, legs));
 
-  if (legs.empty()) {
-    fugitive_pass(t.game);
-    watch_move(t, Player::fugitive(), std::nullopt);
-    show_move_report(t.surface, t.game, {});
-    return;
-  }
   std::vector<int> kinds;
-  for (const Move& leg : legs) {
-    play_leg(t, leg.station, leg.ticket);
-    kinds.push_back(leg.ticket);
-    if (!station_free(t.game, leg.station)) break;
-  }
-  // Spent before the panel is redrawn, so that it never shows one double move too many.
-  if (legs.size() == 2) t.game.fugitive.double_moves -= 1;
+  for (const Move& leg : round.legs) kinds.push_back(leg.ticket);
   show_move_report(t.surface, t.game, kinds);
-  draw_status_panel(t.surface, t.game);
+  // A pass leaves the panel as it was.
+  if (!legs.empty()) draw_status_panel(t.surface, t.game);
 }
 
 }  // namespace vaurel

@@ -1,14 +1,10 @@
 #include "flow/rounds.h"
 
-#include <algorithm>
 #include <array>
-#include <optional>
 #include <string>
 
-#include "ai/detective_ai.h"
 #include "flow/detective_move.h"
 #include "flow/fugitive_turn.h"
-#include "model/possible_locations.h"
 #include "ui/board_view.h"
 #include "ui/control_panel.h"
 #include "ui/graphics2.h"
@@ -49,121 +45,82 @@ bool play_game(Table& t) {
     const std::vector<Zone> zones = {RectZone{0, 0, surface_width(t.surface), surface_height(t.surface)},
                                      KeyZone{escape_key}};
     if (wait_zone(t.surface, zones) == 1) return true;
-    if (play_round(t)) {
-      wait_click(t.surface);
-      return false;
-    }
-    if (fugitive_has_won(t.game)) {
+    Round round = begin_round(t.game);
+    play_round(t, round);
+    if (round.stage != Stage::over) continue;
+    if (round.end == GameEnd::fugitive_won) {
       show_end_of_game(t, std::string("Le vaurel a effectué 24 coups sans être trouvé : il a gagné.\n"
                                       "Cliquez pour revenir au menu."_l1));
-      wait_click(t.surface);
-      return false;
     }
+    wait_click(t.surface);
+    return false;
   }
 }
 
-bool start_playing(Table& t) {
+bool start_playing(Table& t, bool new_or_loaded) {
   clear_surface(t.surface);
-  t.game.show_possible_locations = false;
+  if (new_or_loaded) t.display = fresh_display;
+  t.display.show_possible_locations = false;
   draw_board(game_screen(t), false, DestinationMarks{});
   draw_status_panel(t.surface, t.game);
   show_play_start_report(t.surface, t.game);
   return play_game(t);
 }
 
-bool play_round(Table& t) {
+void play_round(Table& t, Round& round) {
   if (t.game.fugitive_is_human) {
-    human_fugitive_turn(t);
+    human_fugitive_turn(t, round);
   } else {
-    computer_fugitive_turn(t);
+    computer_fugitive_turn(t, round);
   }
-  refresh_location_classes(t.game);
-  if (const std::optional<int> d = capturing_detective(t.game)) {
-    show_end_of_game(t, fugitive_walked_onto(t.game.detectives[*d]));
-    return true;
+  if (round.end == GameEnd::fugitive_on_detective) {
+    show_end_of_game(t, fugitive_walked_onto(t.game.detectives[round.capturer]));
+    return;
   }
-
-  std::vector<int> in_play;
-  for (int d = 0; d < detective_count; ++d) {
-    if (t.game.detectives[d].kind != absent) in_play.push_back(d);
+  detectives_turn(t, round);
+  if (round.end == GameEnd::detective_found_fugitive) {
+    show_end_of_game(t, detective_found(t.game.detectives[round.capturer]));
   }
-  detectives_turn(t, in_play);
-  if (const std::optional<int> d = capturing_detective(t.game)) {
-    show_end_of_game(t, detective_found(t.game.detectives[*d]));
-    return true;
-  }
-  return false;
 }
 
-void detectives_turn(Table& t, std::vector<int> to_move) {
+void detectives_turn(Table& t, Round& round) {
   // Each pass plans afresh for the current positions; the pass repeats after a cancelled or made
   // move, with the detectives still to move, until nobody is left who can.
-  for (;;) {
-    std::vector<int> humans;
-    std::array<bool, detective_count> computers{};
-    bool any_computer = false;
-    for (int d : to_move) {
-      if (!detective_can_move(t.board, t.game, d)) continue;
-      if (t.game.detectives[d].kind == human) humans.push_back(d);
-      if (t.game.detectives[d].kind == computer) computers[d] = any_computer = true;
-    }
-
+  while (round.stage == Stage::detectives) {
     show_prompt(t.surface, "Calcul en cours... Veuillez patienter..."_l1);
     present(t.surface);
-    watch_decision(t, false);
-    const JointMove plan = plan_detective_moves(t.board, t.game, t.random, computers);
-    watch_decision(t, true);
+    const DetectivesPass pass = plan_detectives_pass(t.board, t.game, round, t.random);
 
     DestinationMarks marks{};
-    if (!humans.empty()) {
+    if (!pass.humans.empty()) {
       for (int d = 0; d < detective_count; ++d) {
-        if (plan[d]) marks[d] = plan[d]->station;
+        if (pass.plan[d]) marks[d] = pass.plan[d]->station;
       }
     }
     draw_board(game_screen(t), false, marks);
 
-    if (!humans.empty()) {
-      int chosen = humans.front();
-      if (humans.size() >= 2) {
+    if (!pass.humans.empty()) {
+      int chosen = pass.humans.front();
+      if (pass.humans.size() >= 2) {
         std::array<bool, detective_count> selectable{};
-        for (int d : humans) selectable[d] = true;
+        for (int d : pass.humans) selectable[d] = true;
         chosen = choose_detective(game_screen(t), selectable, marks);
       }
-      const DetectiveMoveOutcome outcome = human_detective_move(t, chosen, marks);
-      if (outcome == DetectiveMoveOutcome::found) return;
-      if (outcome == DetectiveMoveOutcome::moved) {
-        to_move.erase(std::find(to_move.begin(), to_move.end(), chosen));
-      }
+      human_detective_move(t, round, chosen, marks);
       continue;
     }
 
-    if (any_computer) {
+    if (pass.computers_play) {
       show_prompt(t.surface, "Les détectives contrôlés par l'intelligence artificielle vont se déplacer"_l1);
       wait_seconds(t.surface, 1.0);
-      std::vector<int> still_to_move;
-      for (int d : to_move) {
-        if (!plan[d]) still_to_move.push_back(d);
-      }
-      bool anyone_moved = false;
-      for (int d = 0; d < detective_count; ++d) {
-        if (!plan[d]) continue;
-        apply_detective_move(t.game, d, plan[d]->station, plan[d]->ticket);
-        watch_move(t, Player::detective_number(d), plan[d]);
-        draw_status_panel(t.surface, t.game);
-        anyone_moved = true;
-      }
-      refresh_location_classes(t.game);
-      if (!station_free(t.game, t.game.fugitive.station)) return;
-      // A plan for movable computer detectives always moves one of them; were it ever empty, the
-      // same pass would come back for ever.
-      if (!anyone_moved) return;
-      to_move = still_to_move;
+      require_accepted(play_computer_detectives(t.board, t.game, round, pass.plan));
+      draw_status_panel(t.surface, t.game);
       continue;
     }
 
     show_prompt(t.surface, "Tous les détectives pouvant se déplacer l'ont fait."_l1);
     wait_seconds(t.surface, 1.5);
-    return;
+    require_accepted(finish_detectives_turn(t.game, round));
   }
 }
 

@@ -2,8 +2,7 @@
 // game.
 #pragma once
 
-#include <vector>
-
+#include "engine/turns.h"
 #include "flow/table.h"
 
 namespace vaurel {
@@ -11,12 +10,12 @@ namespace vaurel {
 // Plays rounds until the game ends (false) or the players press Escape between two rounds (true: the
 // game stays in progress, and playing it again starts with the same prompt).
 bool play_game(Table& table);
-// Starts or resumes play from the menu: a fresh screen of the game as it stands, then play_game.
-bool start_playing(Table& table);
-// One round; true when the detectives won in it.
-bool play_round(Table& table);
-// The detectives' half of a round; to_move lists the detectives that have not moved yet, in
-// increasing order.
-void detectives_turn(Table& table, std::vector<int> to_move);
+// Starts or resumes play from the menu: a fresh screen of the game as it stands, then play_game. A new
+// or loaded game shows every network; a resumed one keeps the networks the players left it with.
+bool start_playing(Table& table, bool new_or_loaded);
+// One round, from the fugitive's turn to the end of the detectives' turn or of the game.
+void play_round(Table& table, Round& round);
+// The detectives' half of a round: the human detectives one at a time, then the computer detectives.
+void detectives_turn(Table& table, Round& round);
 
 }  // namespace vaurel

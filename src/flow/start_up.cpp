@@ -1,7 +1,6 @@
 #include "flow/start_up.h"
 
 #include <cstdint>
-#include <variant>
 
 #include "flow/new_game.h"
 #include "flow/rounds.h"
@@ -42,10 +41,6 @@ int menu_picture(int entry, bool available) {
   }
 }
 
-// Entry n's lower edge lies 32 n + 10 rows below the top of the window.
-int menu_entry_bottom(int entry) { return 32 * entry + 10; }
-int menu_left(const Surface& s) { return surface_width(s) / 2 - menu_button_width / 2; }
-
 }  // namespace
 
 std::string welcome_text(std::string_view saves_message) {
@@ -68,6 +63,12 @@ void show_farewell(Surface& s) {
   clear_surface(s);
   set_color(s, farewell_colour);
   draw_screen_text(s, 20, farewell_text());
+}
+
+RectZone menu_entry_zone(const Surface& s, int entry) {
+  // Centred, entry n's lower edge 32 n + 10 rows below the top of the window.
+  return RectZone{surface_width(s) / 2 - menu_button_width / 2, 32 * entry + 10, menu_button_width,
+                  menu_button_height};
 }
 
 std::vector<int> available_menu_entries(bool saves_exist, bool game_in_progress) {
@@ -95,16 +96,16 @@ void draw_main_menu(Surface& s, const Pictures& pictures, bool saves_exist, bool
     bool answers = false;
     for (int a : available) answers = answers || a == entry;
     const Picture& picture = pictures.menu[static_cast<std::size_t>(menu_picture(entry, answers))];
-    draw_picture_top_down(s, picture, menu_left(s), menu_entry_bottom(entry));
+    const RectZone zone = menu_entry_zone(s, entry);
+    draw_picture_top_down(s, picture, zone.x, zone.y);
   }
 }
 
 int choose_menu_entry(Surface& s, bool saves_exist, bool game_in_progress) {
+  const std::vector<int> entries = available_menu_entries(saves_exist, game_in_progress);
   std::vector<Zone> zones;
-  for (int entry : available_menu_entries(saves_exist, game_in_progress))
-    zones.push_back(RectZone{menu_left(s), menu_entry_bottom(entry), menu_button_width, menu_button_height});
-  const Zone& hit = zones[wait_zone_top_down(s, zones)];
-  return (std::get<RectZone>(hit).y - 10) / 32;
+  for (int entry : entries) zones.emplace_back(menu_entry_zone(s, entry));
+  return entries[wait_zone_top_down(s, zones)];
 }
 
 int main_menu(Table& table, SavesFile& saves_file, bool game_in_progress) {
@@ -115,17 +116,18 @@ int main_menu(Table& table, SavesFile& saves_file, bool game_in_progress) {
     draw_main_menu(s, table.pictures, saves_exist, game_in_progress);
     switch (choose_menu_entry(s, saves_exist, game_in_progress)) {
       case new_game_entry:
-        if (new_game(table)) game_in_progress = start_playing(table);
+        if (new_game(table)) game_in_progress = start_playing(table, true);
         break;
       case load_entry:
-        if (load_dialog(s, table.game, table.save_slots, saves_file)) game_in_progress = start_playing(table);
+        if (load_dialog(s, table.game, table.save_slots, saves_file))
+          game_in_progress = start_playing(table, true);
         break;
       case save_entry:
         save_dialog(s, table.game, table.save_slots, saves_file);
         game_in_progress = true;
         break;
       case resume_entry:
-        game_in_progress = start_playing(table);
+        game_in_progress = start_playing(table, false);
         break;
       default:
         show_farewell(s);
@@ -138,7 +140,7 @@ int main_menu(Table& table, SavesFile& saves_file, bool game_in_progress) {
 
 int start_up(Surface& s, const BoardGraph& board, GameState& game, SaveSlots& save_slots, Random& random,
              std::string_view started_as) {
-  open_game_window(s, 1000, 603, 10, 10);
+  open_game_window(s, game_window_width, game_window_height, game_window_position.x, game_window_position.y);
   const Pictures pictures = make_pictures(board);
   Table table{s, board, game, random, pictures, save_slots};
   set_title(s, "Le vaurel"_l1);

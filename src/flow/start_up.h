@@ -7,10 +7,16 @@
 
 #include "flow/table.h"
 #include "saves/saves_file.h"
+#include "ui/graphics2.h"
 
 namespace vaurel {
 
 inline constexpr std::string_view program_version = VAUREL_VERSION;
+
+// The window the game asks for: its drawing area, and its place from the screen's top left.
+inline constexpr int game_window_width = 1000;
+inline constexpr int game_window_height = 603;
+inline constexpr Point game_window_position{10, 10};
 
 // "Bienvenue dans Le vaurel", our credit block, the message of the reading of the saved games and
 // the invitation to click.
@@ -25,6 +31,8 @@ enum MenuEntry : int { new_game_entry = 1, load_entry = 2, save_entry = 3, resum
 // The entries that answer clicks, from the top: loading needs a saved game, saving and resuming a
 // game in progress.
 std::vector<int> available_menu_entries(bool saves_exist, bool game_in_progress);
+// Where an entry's button lies and answers clicks, top-down (as wait_zone_top_down takes it).
+RectZone menu_entry_zone(const Surface& s, int entry);
 bool any_saved_game(const SaveSlots& slots);
 // Clears the window and draws the five entries, greyed where they do not answer.
 void draw_main_menu(Surface& s, const Pictures& pictures, bool saves_exist, bool game_in_progress);

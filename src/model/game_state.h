@@ -71,10 +71,6 @@ struct GameState {
   bool limited_tickets = true;
   std::vector<Location> possible_locations;
   std::vector<LocationClass> location_classes;
-  bool show_metro_network = true;
-  bool show_bus_network = true;
-  bool show_taxi_network = true;
-  bool show_possible_locations = true;
   int moves_made = 0;
   bool fugitive_is_human = true;
   friend bool operator==(const GameState&, const GameState&) = default;

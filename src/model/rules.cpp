@@ -84,22 +84,44 @@ std::vector<int> destinations(const BoardGraph& board, const GameState& game, in
   return out;
 }
 
-UsableTickets usable_tickets(const BoardGraph& board, const GameState& game, Player player, int station) {
-  int metro_count = 0;
-  int bus_count = 0;
-  int taxi_count = 0;
-  int black_count = 0;
+TicketCounts held_tickets(const GameState& game, Player player) {
   if (player.is_fugitive) {
-    metro_count = game.fugitive.metro_tickets;
-    bus_count = game.fugitive.bus_tickets;
-    taxi_count = game.fugitive.taxi_tickets;
-    black_count = game.black_tickets_enabled ? game.fugitive.black_tickets : 0;
-  } else {
-    const DetectiveRecord& d = game.detectives[static_cast<std::size_t>(player.detective)];
-    metro_count = d.metro_tickets;
-    bus_count = d.bus_tickets;
-    taxi_count = d.taxi_tickets;
+    const FugitiveRecord& f = game.fugitive;
+    return TicketCounts{f.metro_tickets, f.bus_tickets, f.taxi_tickets, f.black_tickets};
   }
+  const DetectiveRecord& d = game.detectives[static_cast<std::size_t>(player.detective)];
+  return TicketCounts{d.metro_tickets, d.bus_tickets, d.taxi_tickets, 0};
+}
+
+void spend_ticket(TicketCounts& counts, int kind) {
+  switch (kind) {
+    case metro:
+      --counts.metro;
+      break;
+    case bus:
+      --counts.bus;
+      break;
+    case taxi:
+      --counts.taxi;
+      break;
+    case black_ticket:
+      --counts.black;
+      break;
+    default:
+      break;
+  }
+}
+
+UsableTickets usable_tickets(const BoardGraph& board, const GameState& game, Player player, int station) {
+  return usable_tickets(board, game, player, station, held_tickets(game, player));
+}
+
+UsableTickets usable_tickets(const BoardGraph& board, const GameState& game, Player player, int station,
+                             const TicketCounts& held) {
+  int metro_count = held.metro;
+  int bus_count = held.bus;
+  int taxi_count = held.taxi;
+  const int black_count = player.is_fugitive && game.black_tickets_enabled ? held.black : 0;
   // In unlimited play the counts still move (and may go negative) but never restrict.
   if (!game.limited_tickets) {
     metro_count = 1;
@@ -153,12 +175,12 @@ bool apply_detective_move(GameState& game, int detective, int station, int kind)
   return station == game.fugitive.station;
 }
 
-std::vector<DoubleMove> double_move_second_legs(const BoardGraph& board, GameState& game, Player player,
+std::vector<DoubleMove> double_move_second_legs(const BoardGraph& board, const GameState& game, Player player,
                                                 int station1, int kind1) {
   // The first ticket is gone by the time of the second leg: a last métro ticket cannot serve twice.
-  spend_ticket(game, kind1, player);
-  const UsableTickets u = usable_tickets(board, game, player, station1);
-  add_ticket(game, kind1, player);
+  TicketCounts held = held_tickets(game, player);
+  spend_ticket(held, kind1);
+  const UsableTickets u = usable_tickets(board, game, player, station1, held);
   std::vector<DoubleMove> out;
   for (int kind2 : {metro, bus, taxi, black_ticket}) {
     if (!u.allows(kind2)) continue;

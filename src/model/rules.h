@@ -43,18 +43,33 @@ inline constexpr int final_move = 24;
 void spend_ticket(GameState& game, int kind, Player player);
 void add_ticket(GameState& game, int kind, Player player);
 
+// What one player holds: a small copy on which a trial (a computer player looking one move ahead)
+// spends tickets without touching the game. A detective holds no black tickets.
+struct TicketCounts {
+  int metro = 0;
+  int bus = 0;
+  int taxi = 0;
+  int black = 0;
+  friend bool operator==(const TicketCounts&, const TicketCounts&) = default;
+};
+TicketCounts held_tickets(const GameState& game, Player player);
+void spend_ticket(TicketCounts& counts, int kind);
+
 bool station_free(const GameState& game, int station);
 std::vector<int> destinations(const BoardGraph& board, const GameState& game, int station, int kind,
                               bool only_free);
 UsableTickets usable_tickets(const BoardGraph& board, const GameState& game, Player player, int station);
+// The same for the counts given, as they would be after a trial's spending.
+UsableTickets usable_tickets(const BoardGraph& board, const GameState& game, Player player, int station,
+                             const TicketCounts& held);
 bool detective_can_move(const BoardGraph& board, const GameState& game, int detective);
 
 void apply_fugitive_leg(const BoardGraph& board, GameState& game, int station, int kind);
 void fugitive_pass(GameState& game);
 // Returns true when the destination is the fugitive's station.
 bool apply_detective_move(GameState& game, int detective, int station, int kind);
-// Spends the first ticket only for the look at the second legs, then puts it back.
-std::vector<DoubleMove> double_move_second_legs(const BoardGraph& board, GameState& game, Player player,
+// The second legs once the first ticket is spent (a last métro ticket cannot serve twice).
+std::vector<DoubleMove> double_move_second_legs(const BoardGraph& board, const GameState& game, Player player,
                                                 int station1, int kind1);
 
 bool is_reveal_turn(int moves);

@@ -158,10 +158,6 @@ bool decode_game_record(GameState& game, std::string_view text) {
   loaded.fugitive_is_human = fields[10] == "1";
 
   refresh_location_classes(loaded);
-  loaded.show_metro_network = true;
-  loaded.show_bus_network = true;
-  loaded.show_taxi_network = true;
-  loaded.show_possible_locations = false;
 
   game.fugitive = loaded.fugitive;
   game.detectives = loaded.detectives;  // colours were copied from the game and stay
@@ -169,10 +165,6 @@ bool decode_game_record(GameState& game, std::string_view text) {
   game.limited_tickets = loaded.limited_tickets;
   game.possible_locations = std::move(loaded.possible_locations);
   game.location_classes = std::move(loaded.location_classes);
-  game.show_metro_network = loaded.show_metro_network;
-  game.show_bus_network = loaded.show_bus_network;
-  game.show_taxi_network = loaded.show_taxi_network;
-  game.show_possible_locations = loaded.show_possible_locations;
   game.moves_made = loaded.moves_made;
   game.fugitive_is_human = loaded.fugitive_is_human;
   return true;

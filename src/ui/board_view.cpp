@@ -67,20 +67,20 @@ void draw_board(const GameScreen& screen, bool show_fugitive, const DestinationM
   const GameState& game = screen.game;
 
   draw_picture(s, screen.pictures.board, board_corner.x, board_corner.y);
-  if (game.show_metro_network) {
+  if (screen.display.show_metro_network) {
     draw_network(s, board, board.metro_links, metro_colour, 6, board.metro_stations, 7);
   }
-  if (game.show_bus_network) {
+  if (screen.display.show_bus_network) {
     draw_network(s, board, board.bus_links, bus_colour, 4, board.bus_stations, 6);
   }
-  if (game.show_taxi_network) {
+  if (screen.display.show_taxi_network) {
     draw_network(s, board, board.taxi_links, taxi_colour, 2, every_station, 5);
   }
   for (const DetectiveRecord& detective : game.detectives) {
     if (detective.kind != absent) draw_pawn(s, board, detective.colour, detective.station);
   }
   if (show_fugitive) draw_pawn(s, board, fugitive_colour, game.fugitive.station);
-  if (game.show_possible_locations) {
+  if (screen.display.show_possible_locations) {
     for (const LocationClass& mark : game.location_classes) {
       draw_location_mark(s, board, mark.weight_class, mark.station);
     }

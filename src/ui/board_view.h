@@ -14,13 +14,27 @@
 
 namespace vaurel {
 
-// What every drawing and every chooser of the game screen works on. The choosers flip
-// the display switches of the game, hence the mutable game.
+// What the map shows, flipped by the display buttons: the screen's own state, not the game's, so
+// that the rules, the computer players and a saved game never see it.
+struct DisplaySwitches {
+  bool show_metro_network = true;
+  bool show_bus_network = true;
+  bool show_taxi_network = true;
+  bool show_possible_locations = true;
+  friend bool operator==(const DisplaySwitches&, const DisplaySwitches&) = default;
+};
+
+// How a new or loaded game first shows: every network, and the possible locations hidden.
+inline constexpr DisplaySwitches fresh_display{true, true, true, false};
+
+// What every drawing and every chooser of the game screen works on. The choosers flip the
+// display switches, hence the mutable switches.
 struct GameScreen {
   Surface& surface;
   const BoardGraph& board;
   const Pictures& pictures;
-  GameState& game;
+  const GameState& game;
+  DisplaySwitches& display;
 };
 
 // One optional station per detective, in detective order (0 rouge to 4 bleu ciel): where the

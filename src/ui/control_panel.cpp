@@ -17,7 +17,7 @@ constexpr std::array<int, 4> display_pictures = {taxi_switch_picture, bus_switch
                                                  metro_switch_picture, locations_switch_picture};
 
 void clear_strip(Surface& s) {
-  set_color(s, 0xFFFFFF);
+  set_color(s, panel_strip_colour);
   fill_rectangle(s, panel_strip.x, panel_strip.y, panel_strip.width, panel_strip.height);
 }
 
@@ -40,19 +40,19 @@ void append_display_zones(std::vector<Zone>& zones) {
 // The board does not reach the strip, so the buttons stay as they are.
 void flip_display_switch(const GameScreen& screen, int which, bool show_fugitive,
                          const DestinationMarks& destination_marks) {
-  GameState& game = screen.game;
+  DisplaySwitches& display = screen.display;
   switch (which) {
     case taxi_switch:
-      game.show_taxi_network = !game.show_taxi_network;
+      display.show_taxi_network = !display.show_taxi_network;
       break;
     case bus_switch:
-      game.show_bus_network = !game.show_bus_network;
+      display.show_bus_network = !display.show_bus_network;
       break;
     case metro_switch:
-      game.show_metro_network = !game.show_metro_network;
+      display.show_metro_network = !display.show_metro_network;
       break;
     default:
-      game.show_possible_locations = !game.show_possible_locations;
+      display.show_possible_locations = !display.show_possible_locations;
       break;
   }
   draw_board(screen, show_fugitive, destination_marks);

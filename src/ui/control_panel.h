@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -14,6 +15,7 @@ namespace vaurel {
 
 // Filled white before and after every choice, so the strip is empty between choices.
 inline constexpr RectZone panel_strip{10, 10, 701, 46};
+inline constexpr std::uint32_t panel_strip_colour = 0xFFFFFF;
 
 // Ticket buttons (75 × 44); a zone takes one pixel beyond the picture's right and top edges.
 inline constexpr RectZone metro_ticket_zone{10, 10, 75, 44};

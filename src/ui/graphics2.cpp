@@ -18,13 +18,13 @@ bool covers(const Zone& zone, int mx, int my) {
   return false;
 }
 
+}  // namespace
+
 Zone flipped(const Zone& zone, int height) {
   if (const auto* r = std::get_if<RectZone>(&zone)) return RectZone{r->x, height - r->y, r->width, r->height};
   if (const auto* c = std::get_if<CircleZone>(&zone)) return CircleZone{c->x, height - c->y, c->r};
   return zone;
 }
-
-}  // namespace
 
 void open_game_window(Surface& s, int w, int h, int x, int y) {
   open_window(s, w, h, x, y);

@@ -36,6 +36,8 @@ void wait_click(Surface& s);
 // Returns the position in the list of the first zone hit.
 std::size_t wait_zone(Surface& s, const std::vector<Zone>& zones);
 std::size_t wait_zone_top_down(Surface& s, const std::vector<Zone>& zones);
+// A top-down zone as wait_zone_top_down tests it, on a surface of that height.
+Zone flipped(const Zone& zone, int height);
 void draw_picture_top_down(Surface& s, const Picture& p, int x, int y);
 void draw_rectangle_top_down(Surface& s, int x, int y, int w, int h);
 void move_to_top_down(Surface& s, int x, int y);

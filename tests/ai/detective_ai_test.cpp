@@ -9,10 +9,8 @@
 #include "../support/test_seed.h"
 #include "ai_fixtures.h"
 #include "detective_reference.h"
-#include "flow/computer_table.h"
-#include "flow/new_game.h"
-#include "flow/rounds.h"
-#include "ui/pictures.h"
+#include "engine/deal.h"
+#include "engine/turns.h"
 
 namespace vaurel {
 namespace {
@@ -125,10 +123,10 @@ GameState random_position(Random& random, DetectiveFlags& which) {
   GameState g;
   deal_new_game(board(), g, config, random);
   const int rounds = draw_below(random, 20);
-  static const Pictures pictures = make_pictures(board());
-  ComputerTable table(board(), pictures, g, random);
   for (int r = 0; r < rounds; ++r) {
-    if (play_round(table.table) || fugitive_has_won(g)) break;
+    Round round = begin_round(g);
+    if (round.stage != Stage::over) play_computer_round(board(), g, round, random);
+    if (round.stage == Stage::over) break;
   }
   switch (draw_below(random, 6)) {
     case 0:

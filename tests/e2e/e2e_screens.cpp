@@ -1,38 +1,59 @@
-// Helper of the real-window tests: draws the screens the game must show with the game's own code
-// on the headless platform, compares screenshots with them and answers questions about pixels
-// and stations. Coordinates are the game's: origin at the lower-left pixel of the drawing area.
+// Helper of the real-window and browser tests: draws the screens the game must show with the game's
+// own code on the headless platform, compares screenshots with them, and answers for the game where
+// its screens put things, so that no scenario repeats a position or a colour of the game.
+// Points are the window's: column and row from the top left, as one clicks them. Regions are the
+// game's: X Y W H with the origin at the lower-left pixel of the drawing area.
 //
-//   e2e_screens reference DIR           welcomes, menus, dialogs and farewell as PNG files
-//   e2e_screens diff A.png B.png [X Y W H]   number of pixels that differ (whole picture by default)
-//   e2e_screens count A.png RRGGBB [X Y W H] number of pixels of that colour
-//   e2e_screens pixel A.png X Y         colour of one pixel, RRGGBB
-//   e2e_screens image A.png FIELD X Y   pixels that differ from control-panel picture FIELD drawn at X Y
-//   e2e_screens station N               window column and row of station N's centre
-//   e2e_screens window X Y              window column and row of a point of the drawing area
+//   e2e_screens reference DIR            welcomes, menus, dialogs and farewell as PNG files
+//   e2e_screens geometry                 the window the game asks for: X Y W H on the screen
+//   e2e_screens point NAME [ARG]         a point of the game's screens, in the window:
+//     centre                               the middle of the drawing area
+//     map                                  the middle of the map
+//     menu N                               the middle of main-menu entry N (1 to 5)
+//     menu_gap N                           between menu entries N and N + 1, where nothing answers
+//     configuration N                      the middle of line N's box on the new game's screen (0 to 7)
+//     ticket KIND                          the middle of a ticket button (metro bus taxi black double)
+//     station N                            the centre of station N
+//   e2e_screens colour NAME              RRGGBB: prompt, red_detective, strip
+//   e2e_screens region NAME              X Y W H of a region of the game screen:
+//     prompt                               the prompt area
+//     metro_bus_tickets                    the métro and bus ticket buttons
+//     ticket_buttons                       the strip left of the display buttons, as high as a ticket
+//   e2e_screens diff A.png B.png [REGION]    number of pixels that differ (whole picture by default)
+//   e2e_screens count A.png COLOUR [REGION]  number of pixels of that colour (a name or RRGGBB)
+//   e2e_screens other A.png COLOUR [REGION]  number of pixels of any other colour
+//   e2e_screens pixel A.png COLUMN ROW   colour of one pixel of the window, RRGGBB
+//   e2e_screens button A.png KIND        pixels that differ from ticket button KIND as the game draws it
+// A REGION is a name or X Y W H.
 #include <png.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "flow/configure_game.h"
 #include "flow/start_up.h"
 #include "saves/dialogs.h"
 #include "sound/opening.h"
+#include "ui/board_view.h"
+#include "ui/control_panel.h"
 #include "ui/graphics2.h"
 #include "ui/headless_platform.h"
 #include "ui/latin1.h"
 #include "ui/png_export.h"
+#include "ui/status_panel.h"
 #include "ui/textes.h"
 
 namespace {
 
 using namespace vaurel;
 
-constexpr int window_width = 1000;
-constexpr int window_height = 603;
+constexpr int window_width = game_window_width;
+constexpr int window_height = game_window_height;
 
 struct Image {
   int width = 0;
@@ -64,9 +85,30 @@ struct Region {
   int x = 0, y = 0, w = 0, h = 0;
 };
 
+Region region_of(const RectZone& zone) { return {zone.x, zone.y, zone.width, zone.height}; }
+
+// The regions the scenarios look at, each from the constants of the code that draws it.
+bool named_region(const std::string& name, Region& r) {
+  if (name == "prompt") {
+    r = {prompt_area.x, prompt_area.y, prompt_area.width, prompt_area.height};
+  } else if (name == "metro_bus_tickets") {
+    r = region_of(metro_ticket_zone);
+    r.w = bus_ticket_zone.x + bus_ticket_zone.width - metro_ticket_zone.x;
+  } else if (name == "ticket_buttons") {
+    r = region_of(metro_ticket_zone);
+    r.w = locations_switch_zone.x - metro_ticket_zone.x;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The region named or given as X Y W H by the arguments from first on; the whole picture without them.
 bool region_from(int argc, char** argv, int first, const Image& image, Region& r) {
   if (argc == first) {
     r = {0, 0, image.width, image.height};
+  } else if (argc == first + 1) {
+    if (!named_region(argv[first], r)) return false;
   } else if (argc == first + 4) {
     r = {std::atoi(argv[first]), std::atoi(argv[first + 1]), std::atoi(argv[first + 2]),
          std::atoi(argv[first + 3])};
@@ -75,6 +117,83 @@ bool region_from(int argc, char** argv, int first, const Image& image, Region& r
   }
   return r.x >= 0 && r.y >= 0 && r.w >= 0 && r.h >= 0 && r.x + r.w <= image.width &&
          r.y + r.h <= image.height;
+}
+
+bool named_colour(const std::string& name, std::uint32_t& colour) {
+  if (name == "prompt") {
+    colour = prompt_colour;
+  } else if (name == "red_detective") {
+    colour = detective_colours[0];
+  } else if (name == "strip") {
+    colour = panel_strip_colour;
+  } else if (name.size() == 6 && name.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos) {
+    colour = static_cast<std::uint32_t>(std::strtoul(name.c_str(), nullptr, 16));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+struct TicketButton {
+  const char* kind;
+  RectZone zone;
+  int picture;
+};
+constexpr std::array<TicketButton, 5> ticket_buttons = {{
+    {"metro", metro_ticket_zone, metro_ticket_picture},
+    {"bus", bus_ticket_zone, bus_ticket_picture},
+    {"taxi", taxi_ticket_zone, taxi_ticket_picture},
+    {"black", black_ticket_zone, black_ticket_picture},
+    {"double", double_move_zone, double_move_picture},
+}};
+
+const TicketButton* ticket_button(const std::string& kind) {
+  for (const TicketButton& b : ticket_buttons)
+    if (kind == b.kind) return &b;
+  return nullptr;
+}
+
+Point middle(const RectZone& zone) { return {zone.x + zone.width / 2, zone.y + zone.height / 2}; }
+
+// A zone drawn and tested top-down, in the game's coordinates.
+RectZone bottom_up(const RectZone& top_down) { return std::get<RectZone>(flipped(top_down, window_height)); }
+
+bool in_range(const char* arg, int low, int high, int& n) {
+  char* end = nullptr;
+  const long value = std::strtol(arg, &end, 10);
+  if (end == arg || *end != '\0' || value < low || value > high) return false;
+  n = static_cast<int>(value);
+  return true;
+}
+
+// The point NAME [ARG] in the game's coordinates.
+bool named_point(const std::string& name, const char* arg, Point& p) {
+  HeadlessPlatform platform;
+  Surface s = make_surface(platform);
+  open_window(s, window_width, window_height, game_window_position.x, game_window_position.y);
+  int n = 0;
+  if (name == "centre" && arg == nullptr) {
+    p = {window_width / 2, window_height / 2};
+  } else if (name == "map" && arg == nullptr) {
+    p = {board_corner.x + board_picture_width / 2, board_corner.y + board_picture_height / 2};
+  } else if (name == "menu" && arg != nullptr && in_range(arg, new_game_entry, quit_entry, n)) {
+    p = middle(bottom_up(menu_entry_zone(s, n)));
+  } else if (name == "menu_gap" && arg != nullptr && in_range(arg, new_game_entry, quit_entry - 1, n)) {
+    const RectZone upper = bottom_up(menu_entry_zone(s, n));
+    const RectZone lower = bottom_up(menu_entry_zone(s, n + 1));
+    p = {upper.x + upper.width / 2, (lower.y + lower.height + upper.y) / 2};
+  } else if (name == "configuration" && arg != nullptr && in_range(arg, 0, 7, n)) {
+    const ConfigurationLayout layout = configuration_layout(s, configuration_screen(starting_configuration));
+    p = middle(
+        bottom_up(RectZone{layout.box_left, layout.box_bottom(n), layout.box_width, layout.line_height}));
+  } else if (name == "ticket" && arg != nullptr && ticket_button(arg) != nullptr) {
+    p = middle(ticket_button(arg)->zone);
+  } else if (name == "station" && arg != nullptr && in_range(arg, 0, station_count - 1, n)) {
+    p = make_board().station_coords[static_cast<std::size_t>(n)];
+  } else {
+    return false;
+  }
+  return true;
 }
 
 bool write_surface(const std::string& path, const Surface& s) {
@@ -133,12 +252,13 @@ int write_references(const std::string& dir) {
 }
 
 // The window's rows count from the top, the game's from the bottom.
-void print_window_point(int x, int y) { std::printf("%d %d\n", x, window_height - 1 - y); }
+void print_window_point(Point p) { std::printf("%d %d\n", p.x, window_height - 1 - p.y); }
 
 int usage() {
   std::fputs(
-      "usage: e2e_screens reference DIR | diff A B [X Y W H] | count A RRGGBB [X Y W H] | pixel A X Y |"
-      " image A FIELD X Y | station N | window X Y\n",
+      "usage: e2e_screens reference DIR | geometry | point NAME [ARG] | colour NAME | region NAME |"
+      " diff A B [REGION] | count A COLOUR [REGION] | other A COLOUR [REGION] | pixel A COLUMN ROW |"
+      " button A KIND\n",
       stderr);
   return 2;
 }
@@ -149,15 +269,26 @@ int main(int argc, char** argv) {
   if (argc < 2) return usage();
   const std::string command = argv[1];
   if (command == "reference" && argc == 3) return write_references(argv[2]);
-  if (command == "station" && argc == 3) {
-    const int n = std::atoi(argv[2]);
-    if (n < 0 || n >= station_count) return usage();
-    const Point p = make_board().station_coords[static_cast<std::size_t>(n)];
-    print_window_point(p.x, p.y);
+  if (command == "geometry" && argc == 2) {
+    std::printf("%d %d %d %d\n", game_window_position.x, game_window_position.y, window_width, window_height);
     return 0;
   }
-  if (command == "window" && argc == 4) {
-    print_window_point(std::atoi(argv[2]), std::atoi(argv[3]));
+  if (command == "point" && (argc == 3 || argc == 4)) {
+    Point p;
+    if (!named_point(argv[2], argc == 4 ? argv[3] : nullptr, p)) return usage();
+    print_window_point(p);
+    return 0;
+  }
+  if (command == "colour" && argc == 3) {
+    std::uint32_t colour = 0;
+    if (!named_colour(argv[2], colour)) return usage();
+    std::printf("%06X\n", colour);
+    return 0;
+  }
+  if (command == "region" && argc == 3) {
+    Region r;
+    if (!named_region(argv[2], r)) return usage();
+    std::printf("%d %d %d %d\n", r.x, r.y, r.w, r.h);
     return 0;
   }
   if (argc < 3) return usage();
@@ -167,17 +298,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (command == "pixel" && argc == 5) {
-    const int x = std::atoi(argv[3]), y = std::atoi(argv[4]);
-    if (x < 0 || y < 0 || x >= a.width || y >= a.height) return usage();
-    std::printf("%06X\n", a.at(x, y));
+    const int column = std::atoi(argv[3]), row = std::atoi(argv[4]);
+    if (column < 0 || row < 0 || column >= a.width || row >= a.height) return usage();
+    std::printf("%06X\n", a.at(column, a.height - 1 - row));
     return 0;
   }
-  if (command == "image" && argc == 6) {
-    const int field = std::atoi(argv[3]), x0 = std::atoi(argv[4]), y0 = std::atoi(argv[5]);
+  if (command == "button" && argc == 4) {
+    const TicketButton* button = ticket_button(argv[3]);
+    if (button == nullptr) return usage();
     const std::array<Picture, 9> images = make_panel_pictures();
-    if (field < 0 || field >= static_cast<int>(images.size())) return usage();
-    const Picture& p = images[static_cast<std::size_t>(field)];
-    if (x0 < 0 || y0 < 0 || x0 + p.width > a.width || y0 + p.height > a.height) return usage();
+    const Picture& p = images[static_cast<std::size_t>(button->picture)];
+    const int x0 = button->zone.x, y0 = button->zone.y;
+    if (x0 + p.width > a.width || y0 + p.height > a.height) return usage();
     long n = 0;
     for (int row = 0; row < p.height; ++row)
       for (int col = 0; col < p.width; ++col) {
@@ -187,13 +319,14 @@ int main(int argc, char** argv) {
     std::printf("%ld\n", n);
     return 0;
   }
-  if (command == "count" && argc >= 4) {
-    const std::uint32_t colour = static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 16));
+  if ((command == "count" || command == "other") && argc >= 4) {
+    std::uint32_t colour = 0;
     Region r;
-    if (!region_from(argc, argv, 4, a, r)) return usage();
+    if (!named_colour(argv[3], colour) || !region_from(argc, argv, 4, a, r)) return usage();
+    const bool same = command == "count";
     long n = 0;
     for (int y = r.y; y < r.y + r.h; ++y)
-      for (int x = r.x; x < r.x + r.w; ++x) n += a.at(x, y) == colour ? 1 : 0;
+      for (int x = r.x; x < r.x + r.w; ++x) n += (a.at(x, y) == colour) == same ? 1 : 0;
     std::printf("%ld\n", n);
     return 0;
   }

@@ -7,6 +7,7 @@
 set -u
 build=$1
 probe=$build/window_probe
+helper=$build/e2e_screens
 
 # shellcheck source=SCRIPTDIR/lib/x11.sh
 . "$(dirname "$0")/lib/x11.sh"
@@ -34,6 +35,9 @@ for _ in $(seq 50); do
 done
 kill -0 "$wm_pid" 2>/dev/null || { echo "FAIL: evilwm did not start:"; cat "$work/wm.log"; exit 1; }
 
+# The window the game asks for, which the probe asks for too; the full-screen figures below are
+# worked out for this 1000 × 603 area.
+read -r _ _ window_w window_h < <("$helper" geometry)
 start_probe "$probe"
 
 size() { xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
@@ -46,9 +50,9 @@ expect_size() {  # WxH, what it is
   done
   fail "$2: the window is $got, expected $1"
 }
-expect_line 1 'ready 1000 603' "the program's surface"
+expect_line 1 "ready $window_w $window_h" "the program's surface"
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
-expect_size 1000x603 "the window at first"
+expect_size "${window_w}x$window_h" "the window at first"
 click_window 123 45
 expect_line 2 'press 123 557' "click in the window"
 
@@ -67,7 +71,7 @@ xdotool type --delay 50 a
 expect_line 5 'key 97 0 [0-9]+ [0-9]+' "the key typed after F11"
 
 xdotool key F11
-expect_size 1000x603 "F11 again"
+expect_size "${window_w}x$window_h" "F11 again"
 expect_pixel 105 397 12AB34 "green square back in the window"
 click_window 123 45
 expect_line 6 'press 123 557' "click back in the window"
@@ -77,7 +81,7 @@ expect_size 1600x1000 "Alt+Enter"
 xdotool type --delay 50 a
 expect_line 7 'key 97 0 [0-9]+ [0-9]+' "the key typed after Alt+Enter"
 xdotool key alt+KP_Enter
-expect_size 1000x603 "Alt+Enter on the keypad"
+expect_size "${window_w}x$window_h" "Alt+Enter on the keypad"
 click_window 123 45
 expect_line 8 'press 123 557' "click after Alt+Enter"
 

@@ -52,46 +52,36 @@ wid=$(game_window 60) || fail "no window named Le vaurel"
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 
 station_colour() {  # station shot: the colour at the station's centre
-  local x y
-  read -r x y < <(station_point "$1")
-  "$helper" pixel "$2" "$x" "$y"
-}
-station_point() {  # station: its point in the game's coordinates (lower-left origin)
-  local col row
-  read -r col row < <("$helper" station "$1")
-  echo "$col $((602 - row))"
-}
-click_point() {  # x y of the game (lower-left origin)
-  click_window $("$helper" window "$1" "$2")
-}
-click_station() {
-  click_window $("$helper" station "$1")
+  local column row
+  read -r column row < <("$helper" point station "$1")
+  "$helper" pixel "$2" "$column" "$row"
 }
 key() {
   xdotool key --delay 50 "$@"
 }
 prompt_changed() {  # earlier shot, shot
-  [ "$("$helper" diff "$1" "$2" 720 0 270 194)" -gt 0 ]
+  [ "$("$helper" diff "$1" "$2" prompt)" -gt 0 ]
 }
+red=$("$helper" colour red_detective)
 
 game_screen() {  # shot: the red detective's pawn on its station, a red prompt under the panels
-  [ "$(station_colour 17 "$1")" = FF0000 ] && [ "$(station_colour 19 "$1")" != FF0000 ] && red_prompt "$1"
+  [ "$(station_colour 17 "$1")" = "$red" ] && [ "$(station_colour 19 "$1")" != "$red" ] && red_prompt "$1"
 }
-taxi_ticket_offered() {  # shot: the taxi ticket (picture 5) under the map, and no métro or bus ticket
-  [ "$("$helper" image "$1" 5 180 10)" = 0 ] && [ "$("$helper" count "$1" FFFFFF 10 10 160 44)" = 7040 ]
+taxi_ticket_offered() {  # shot: the taxi ticket under the map, and no métro or bus ticket
+  [ "$("$helper" button "$1" taxi)" = 0 ] && [ "$("$helper" other "$1" strip metro_bus_tickets)" = 0 ]
 }
 destination_asked() {  # shot: the ticket buttons gone from the strip, the prompt changed
-  [ "$("$helper" count "$1" FFFFFF 10 10 500 44)" = 22000 ] && prompt_changed "$ticket_shot" "$1"
+  [ "$("$helper" other "$1" strip ticket_buttons)" = 0 ] && prompt_changed "$ticket_shot" "$1"
 }
 detective_moved() {  # shot: the red pawn on station 19, the prompt between rounds again
-  [ "$(station_colour 19 "$1")" = FF0000 ] && [ "$(station_colour 17 "$1")" != FF0000 ] &&
-    [ "$("$helper" diff "$round_prompt" "$1" 720 0 270 194)" = 0 ]
+  [ "$(station_colour 19 "$1")" = "$red" ] && [ "$(station_colour 17 "$1")" != "$red" ] &&
+    [ "$("$helper" diff "$round_prompt" "$1" prompt)" = 0 ]
 }
 
 # The opening is muted by nosound.txt; it ends on the welcome text, whose message says that the
 # saved games were read.
 wait_for welcome same_as "$shots/reference-welcome.png"
-click_window 500 300
+click_at centre
 
 # Loading is offered (a game is saved); saving and resuming are not (no game in progress).
 wait_for menu same_as "$shots/reference-menu_saves.png"
@@ -104,15 +94,15 @@ key c
 # The loaded game at once: the board with the red detective on 17 and the prompt between rounds.
 wait_for game game_screen
 round_prompt=$last
-click_point 360 330
+click_at map
 # The computer fugitive asks for a click before his move.
 wait_for fugitive_prompt prompt_changed "$round_prompt"
-click_point 360 330
+click_at map
 wait_for ticket_choice taxi_ticket_offered
 ticket_shot=$last
-click_point 217 32
+click_at ticket taxi
 wait_for destination_choice destination_asked
-click_station 19
+click_at station 19
 wait_for detective_moved detective_moved
 
 # Escape between rounds: back to the menu, with saving and resuming now offered.
@@ -155,7 +145,7 @@ cp "$work/vaurel.sauv" "$work/before"
 game_pid=$!
 wid=$(game_window 60) || fail "no window named Le vaurel"
 wait_for welcome_again same_as "$shots/reference-welcome.png"
-click_window 500 300
+click_at centre
 wait_for menu_again same_as "$shots/reference-menu_saves.png"
 "$build/x11_close" "$wid" || fail "could not ask the window to close"
 expect_game_exit "closing the window"

@@ -7,6 +7,7 @@ set -u
 build=$1
 probe=$build/window_probe
 closer=$build/x11_close
+helper=$build/e2e_screens
 
 # shellcheck source=SCRIPTDIR/lib/x11.sh
 . "$(dirname "$0")/lib/x11.sh"
@@ -26,15 +27,19 @@ export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 setxkbmap fr 2>/dev/null || echo "note: no French keymap, é is typed through a remapped key"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"  # X11 libraries leak a little at exit
 
+# The window the game asks for, which the probe asks for too. The probe's marks, presses and
+# their expected pixels below are the probe's own and are written for this 1000 × 603 area.
+read -r window_x window_y window_w window_h < <("$helper" geometry)
 start_probe "$probe"
 
-expect_line 1 'ready 1000 603' "the program's surface"
+expect_line 1 "ready $window_w $window_h" "the program's surface"
 # No window manager gives the window the keyboard focus here: give it, as one would.
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 
 info=$(xwininfo -id "$wid")
 geometry=$(echo "$info" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
-[ "$geometry" = "10 10 1000 603" ] || fail "window at (x y w h) = $geometry, expected 10 10 1000 603"
+expected="$window_x $window_y $window_w $window_h"
+[ "$geometry" = "$expected" ] || fail "window at (x y w h) = $geometry, expected $expected"
 
 # The program filled (100, 200)-(109, 209) with 12AB34 and plotted C81E64 at its origin:
 # window row = 602 - surface y.

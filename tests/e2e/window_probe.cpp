@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "flow/start_up.h"
 #include "ui/graphics2.h"
 #include "ui/latin1.h"
 #include "ui/sdl_platform.h"
@@ -17,7 +18,8 @@ int main() {
     auto platform = make_sdl_platform();
     Surface s = make_surface(*platform);
     set_title(s, "Le vaurel"_l1);
-    open_game_window(s, 1000, 603, 10, 10);
+    open_game_window(s, game_window_width, game_window_height, game_window_position.x,
+                     game_window_position.y);
     set_color(s, 0x12AB34);
     fill_rectangle(s, 100, 200, 10, 10);
     set_color(s, 0xC81E64);

@@ -64,8 +64,9 @@ struct Placed {
 
 // Starting tickets, the fugitive's station known to everybody; detectives not placed are absent
 // and far away.
-void set_position(GameState& g, int fugitive_station, bool fugitive_is_human,
+void set_position(FlowTable& t, int fugitive_station, bool fugitive_is_human,
                   const std::vector<Placed>& placed) {
+  GameState& g = t.game;
   for (int d = 0; d < detective_count; ++d) {
     g.detectives[d].station = 100 + d;
     g.detectives[d].kind = absent;
@@ -81,7 +82,7 @@ void set_position(GameState& g, int fugitive_station, bool fugitive_is_human,
   g.fugitive_is_human = fugitive_is_human;
   g.possible_locations = {Location{fugitive_station, 1}};
   refresh_location_classes(g);
-  g.show_possible_locations = true;
+  t.table.display.show_possible_locations = true;
   g.moves_made = 0;
 }
 
@@ -97,7 +98,7 @@ int tickets_of(const DetectiveRecord& d) { return d.metro_tickets + d.bus_ticket
 
 TEST(Rounds, HumanFugitiveAgainstComputerDetectivesIsNotAskedToHideTheScreen) {
   FlowTable t;
-  set_position(t.game, 18, true, {{0, computer, 150}, {1, computer, 155}});
+  set_position(t, 18, true, {{0, computer, 150}, {1, computer, 155}});
   t.click_anywhere();
   t.click_ticket(taxi);
   t.click_station(21);
@@ -108,7 +109,7 @@ TEST(Rounds, HumanFugitiveAgainstComputerDetectivesIsNotAskedToHideTheScreen) {
                                                    thinking, all_moved, between}));
   EXPECT_EQ(t.game.fugitive.station, 21);
   EXPECT_EQ(t.game.moves_made, 1);
-  EXPECT_FALSE(t.game.show_possible_locations);
+  EXPECT_FALSE(t.table.display.show_possible_locations);
   // Both computer detectives moved once and handed their ticket over.
   EXPECT_EQ(tickets_of(t.game.detectives[0]), 21);
   EXPECT_EQ(tickets_of(t.game.detectives[1]), 21);
@@ -120,7 +121,7 @@ TEST(Rounds, HumanFugitiveAgainstComputerDetectivesIsNotAskedToHideTheScreen) {
 
 TEST(Rounds, EscapeAtASingleMovesDestinationBringsBackTheTicketChoiceWithTheDoubleMove) {
   FlowTable t;
-  set_position(t.game, 18, true, {{0, computer, 150}});
+  set_position(t, 18, true, {{0, computer, 150}});
   t.click_anywhere();
   t.click_ticket(taxi);
   t.escape();
@@ -154,7 +155,7 @@ TEST(Rounds, ThePrivacyPromptAnswersOnlyAPressMadeAfterItIsShown) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.queued_presses << " queued, " << c.presses_after << " after");
     FlowTable t;
-    set_position(t.game, 18, true, {{0, human, 150}, {1, computer, 155}});
+    set_position(t, 18, true, {{0, human, 150}, {1, computer, 155}});
     // The program has waited for clicks long before (start-up, menu): presses queue as they come.
     t.surface.queued_kinds |= button_down_events;
     for (int i = 0; i < c.queued_presses; ++i)
@@ -166,7 +167,7 @@ TEST(Rounds, ThePrivacyPromptAnswersOnlyAPressMadeAfterItIsShown) {
     EXPECT_EQ(t.prompts().back(), c.last_prompt);
     // Until he answers, the fugitive is not drawn and the detectives' display is not touched.
     const bool answered = c.presses_after > 0;
-    EXPECT_EQ(t.game.show_possible_locations, !answered);
+    EXPECT_EQ(t.table.display.show_possible_locations, !answered);
     EXPECT_EQ(centre_colour(t, 18) == 0x000000U, answered);
   }
 }
@@ -175,7 +176,7 @@ TEST(Rounds, ComputerFugitiveAgainstTwoHumanAndOneComputerDetective) {
   FlowTable t;
   // Rouge on 3 (taxi to 2, 4, 5, 6), jaune on 18, violet (computer) on 13 (taxi to 14, 5, 4); the
   // fugitive far away on 152.
-  set_position(t.game, 152, false, {{0, human, 3}, {1, human, 18}, {2, computer, 13}});
+  set_position(t, 152, false, {{0, human, 3}, {1, human, 18}, {2, computer, 13}});
   t.click_anywhere();         // between rounds
   t.click_anywhere();         // the computer fugitive may move
   t.click_detective_disc(1);  // jaune first...
@@ -229,7 +230,7 @@ TEST(Rounds, ComputerFugitiveAgainstTwoHumanAndOneComputerDetective) {
 
 TEST(Rounds, TheComputerDetectivesPlanIsMarkedWhileHumansChoose) {
   FlowTable t;
-  set_position(t.game, 152, false, {{0, human, 3}, {1, human, 18}, {2, computer, 13}});
+  set_position(t, 152, false, {{0, human, 3}, {1, human, 18}, {2, computer, 13}});
   t.click_anywhere();
   t.click_anywhere();
   EXPECT_THROW(play_game(t.table), ScenarioEnded);  // ends at the choice of a detective
@@ -245,7 +246,7 @@ TEST(Rounds, TheComputerDetectivesPlanIsMarkedWhileHumansChoose) {
 
 TEST(Rounds, DoubleMoveWithEscapeAtTheSecondDestination) {
   FlowTable t;
-  set_position(t.game, 18, true, {{0, computer, 150}});
+  set_position(t, 18, true, {{0, computer, 150}});
   t.click_anywhere();
   t.click_double_move();
   t.click_ticket(taxi);
@@ -269,7 +270,7 @@ TEST(Rounds, DoubleMoveWithEscapeAtTheSecondDestination) {
 
 TEST(Rounds, ADoubleMoveWhoseFirstLegLandsOnADetectiveEndsTheGame) {
   FlowTable t;
-  set_position(t.game, 18, true, {{0, computer, 150}, {1, computer, 21}});
+  set_position(t, 18, true, {{0, computer, 150}, {1, computer, 21}});
   t.click_anywhere();
   t.click_double_move();
   t.click_ticket(taxi);
@@ -292,7 +293,7 @@ TEST(Rounds, ADoubleMoveWhoseFirstLegLandsOnADetectiveEndsTheGame) {
 
 TEST(Rounds, ADoubleMoveIsForcedAtTwentyMoves) {
   FlowTable t;
-  set_position(t.game, 18, true, {{0, computer, 150}});
+  set_position(t, 18, true, {{0, computer, 150}});
   t.game.moves_made = 20;
   t.click_anywhere();
   t.click_anywhere();  // the forced double move is announced
@@ -313,7 +314,7 @@ TEST(Rounds, ADoubleMoveIsForcedAtTwentyMoves) {
 
 TEST(Rounds, ABlockedFugitivePassesAndTheEighthMoveShowsHim) {
   FlowTable t;
-  set_position(t.game, 18, true, {{0, computer, 150}});
+  set_position(t, 18, true, {{0, computer, 150}});
   t.game.moves_made = 7;
   t.game.fugitive.taxi_tickets = 0;  // 18 is no métro or bus station
   t.game.fugitive.black_tickets = 0;
@@ -334,7 +335,7 @@ TEST(Rounds, ABlockedFugitivePassesAndTheEighthMoveShowsHim) {
 
 TEST(Rounds, TheFugitiveWinsAfterTheDetectivesLastTurn) {
   FlowTable t;
-  set_position(t.game, 18, true, {{0, computer, 150}});
+  set_position(t, 18, true, {{0, computer, 150}});
   t.game.moves_made = 23;
   t.game.fugitive.double_moves = 1;  // left over after a pass: no double move may begin at 23 moves
   t.click_anywhere();
@@ -355,7 +356,7 @@ TEST(Rounds, TheFugitiveWinsAfterTheDetectivesLastTurn) {
 TEST(Rounds, ADetectiveWhoFindsTheFugitiveEndsTheTurnForEveryone) {
   FlowTable t;
   // Rouge on 22 reaches 21 by taxi; the fugitive goes from 18 to 21.
-  set_position(t.game, 18, true, {{0, human, 22}, {1, human, 150}, {2, computer, 155}});
+  set_position(t, 18, true, {{0, human, 22}, {1, human, 150}, {2, computer, 155}});
   t.click_anywhere();
   t.click_anywhere();  // privacy prompt
   t.click_ticket(taxi);
@@ -378,9 +379,31 @@ TEST(Rounds, ADetectiveWhoFindsTheFugitiveEndsTheTurnForEveryone) {
   EXPECT_EQ(t.game.detectives[0].station, 21);
 }
 
+// The computer detectives' capture ends the game at once: no word that everyone has moved, and the
+// human detective left (jaune, blocked without tickets) is not asked to move.
+TEST(Rounds, AComputerDetectiveWhoFindsTheFugitiveEndsTheGameAtOnce) {
+  FlowTable t;
+  set_position(t, 18, true, {{0, computer, 22}, {1, human, 150}});
+  t.game.detectives[1].metro_tickets = t.game.detectives[1].bus_tickets = t.game.detectives[1].taxi_tickets = 0;
+  t.game.possible_locations = {{18, 1}};
+  t.click_anywhere();
+  t.click_anywhere();  // privacy prompt
+  t.click_ticket(taxi);
+  t.click_station(21);
+  t.click_anywhere();  // the end message
+  t.clear_prompts();
+  EXPECT_FALSE(play_game(t.table));
+
+  EXPECT_EQ(t.prompts(), (std::vector<std::string>{
+                             between, privacy, single_move, by_taxi, thinking, computers_move,
+                             "Le détective rouge a trouvé le vaurel. Les détectives ont gagné.\nCliquez pour "
+                             "revenir au menu."}));
+  EXPECT_EQ(t.game.detectives[0].station, 21);
+}
+
 TEST(Rounds, EscapeBetweenRoundsLeavesAndPlayingAgainResumesWithTheSamePrompt) {
   FlowTable t;
-  set_position(t.game, 18, true, {{0, computer, 150}});
+  set_position(t, 18, true, {{0, computer, 150}});
   const GameState before = t.game;
   t.escape();
   t.clear_prompts();
@@ -404,7 +427,7 @@ TEST(Rounds, EscapeBetweenRoundsLeavesAndPlayingAgainResumesWithTheSamePrompt) {
 TEST(Rounds, TheComputerFugitivesDoubleMoveIsCountedBeforeThePanelIsDrawn) {
   FlowTable t;
   // Nobody can move after him (rouge holds no ticket), so nothing redraws the panel behind him.
-  set_position(t.game, 18, false, {{0, human, 150}});
+  set_position(t, 18, false, {{0, human, 150}});
   t.game.detectives[0].metro_tickets = t.game.detectives[0].bus_tickets = t.game.detectives[0].taxi_tickets =
       0;
   t.game.moves_made = 20;
@@ -423,6 +446,20 @@ TEST(Rounds, TheComputerFugitivesDoubleMoveIsCountedBeforeThePanelIsDrawn) {
     for (int x = status_panel_box.x; x < status_panel_box.x + status_panel_box.width; ++x) {
       ASSERT_EQ(pixel_color(t.surface, x, y), pixel_color(fresh.s, x, y)) << x << ", " << y;
     }
+  }
+}
+
+// The display switches belong to the screen: a new or loaded game shows every network, a resumed one
+// keeps the networks the players switched off; neither shows the possible locations at first.
+TEST(Rounds, StartingPlayResetsTheDisplayOnlyForANewOrLoadedGame) {
+  for (const bool new_or_loaded : {true, false}) {
+    SCOPED_TRACE(new_or_loaded ? "new or loaded" : "resumed");
+    FlowTable t;
+    set_position(t, 18, true, {{0, computer, 150}});
+    t.table.display = DisplaySwitches{false, true, false, true};
+    EXPECT_THROW(start_playing(t.table, new_or_loaded), ScenarioEnded);
+    const DisplaySwitches resumed{false, true, false, false};
+    EXPECT_EQ(t.table.display, new_or_loaded ? fresh_display : resumed);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,34 @@ TEST(PossibleLocationQueries, CountsOnTheRealMap) {
   g.possible_locations = {{43, 1}};
   EXPECT_EQ(count_after_ticket(board, g, black_ticket), 6);
   EXPECT_EQ(count_after_ticket(board, g, taxi), 4);
+}
+
+// The second leg's ticket, not the first one's, leads from the first leg's stations, checked at a
+// station where the two tell apart.
+TEST(PossibleLocationQueries, TheTwoLegCountTakesEachLegsOwnTicket) {
+  const BoardGraph board = make_board();
+  const auto two_legs = [&](int start, int first, int second) {
+    std::set<int> reached;
+    for (const int a : linked_stations(board, start, first)) {
+      for (const int b : linked_stations(board, a, second)) reached.insert(b);
+    }
+    return static_cast<int>(reached.size());
+  };
+  int start = -1;
+  for (const int s : board.metro_stations) {
+    if (two_legs(s, metro, taxi) != two_legs(s, metro, metro) && two_legs(s, taxi, bus) != two_legs(s, taxi, taxi)) {
+      start = s;
+      break;
+    }
+  }
+  ASSERT_NE(start, -1);
+  GameState g;
+  g.possible_locations = {{start, 1}};
+  for (const auto& [first, second] : {std::pair{metro, taxi}, std::pair{taxi, bus}, std::pair{bus, taxi},
+                                      std::pair{metro, metro}, std::pair{taxi, taxi}}) {
+    SCOPED_TRACE(::testing::Message() << first << " then " << second);
+    EXPECT_EQ(count_after_tickets(board, g, first, second), two_legs(start, first, second));
+  }
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ differs_from() { [ "$("$helper" diff "$2" "$1")" != 0 ]; }
 
 # The opening plays (no marker file in the fresh data folder), then the welcome of a first start.
 wait_for welcome same_as "$shots/reference-welcome_first.png"
-click_window 500 300
+click_at centre
 wait_for menu same_as "$shots/reference-menu_first.png"
 click_menu_entry 1
 wait_for configuration differs_from "$shots/reference-menu_first.png"

@@ -26,7 +26,6 @@ GameState game_before() {
   game.detectives[2].kind = computer;
   game.possible_locations = {{5, 3}, {9, 1}};
   game.location_classes = {{5, 5}, {9, 1}};
-  game.show_possible_locations = true;
   game.moves_made = 2;
   return game;
 }

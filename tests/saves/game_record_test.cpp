@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/new_game.h"
+#include "engine/deal.h"
 #include "model/lists.h"
 #include "model/possible_locations.h"
 #include "model/random.h"
@@ -35,8 +35,6 @@ GameState game_in_progress() {
   game.limited_tickets = false;
   game.possible_locations = {{100, 5}, {101, 7}};
   game.location_classes = {{100, 1}, {101, 5}};
-  game.show_metro_network = false;
-  game.show_possible_locations = true;
   game.moves_made = 9;
   game.fugitive_is_human = true;
   return game;
@@ -62,8 +60,6 @@ TEST(GameRecord, DecodesTheExampleAndEncodesItBack) {
   EXPECT_EQ(game.possible_locations, (std::vector<Location>{{63, 1}, {64, 2}, {79, 1}}));
   // Weights 1 and 2: bounds 1.2 to 1.8, so the lighter stations are in class 1.
   EXPECT_EQ(game.location_classes, (std::vector<LocationClass>{{63, 1}, {64, 5}, {79, 1}}));
-  EXPECT_TRUE(game.show_metro_network && game.show_bus_network && game.show_taxi_network);
-  EXPECT_FALSE(game.show_possible_locations);
   EXPECT_EQ(game.moves_made, 4);
   EXPECT_FALSE(game.fugitive_is_human);
   EXPECT_EQ(encode_game_record(game), example);
@@ -84,13 +80,10 @@ TEST(GameRecord, RoundTripOfAnUnlimitedGameMakesCountsPositive) {
   expected.fugitive.metro_tickets = 3;
   expected.detectives[1].taxi_tickets = 12;
   expected.location_classes = {{100, 1}, {101, 5}};
-  expected.show_metro_network = true;
-  expected.show_possible_locations = false;
   EXPECT_EQ(loaded, expected);
 }
 
-// What a record keeps of a game: everything but the signs of counts, the classes (recomputed)
-// and the display switches (reset).
+// What a record keeps of a game: everything but the signs of counts and the classes (recomputed).
 GameState as_loaded(GameState game) {
   const auto absolute = [](int& v) { v = v < 0 ? -v : v; };
   absolute(game.fugitive.metro_tickets);
@@ -102,8 +95,6 @@ GameState as_loaded(GameState game) {
     absolute(d.taxi_tickets);
   }
   refresh_location_classes(game);
-  game.show_metro_network = game.show_bus_network = game.show_taxi_network = true;
-  game.show_possible_locations = false;
   return game;
 }
 

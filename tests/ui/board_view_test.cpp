@@ -13,10 +13,10 @@ constexpr std::uint32_t black = 0x000000;
 
 struct BoardViewTest : GameScreenTest {
   BoardViewTest() {
-    game.show_metro_network = false;
-    game.show_bus_network = false;
-    game.show_taxi_network = false;
-    game.show_possible_locations = false;
+    display.show_metro_network = false;
+    display.show_bus_network = false;
+    display.show_taxi_network = false;
+    display.show_possible_locations = false;
   }
 
   // A small disc of its colour with a black outline of radius 4, and a black ring of the
@@ -77,7 +77,7 @@ TEST_F(BoardViewTest, PawnAndDestinationMarkHaveTheirColoursAndRings) {
 
 TEST_F(BoardViewTest, LocationRingsShrinkFromClassOneToFive) {
   const int stations[] = {0, 63, 100, 44, 170};
-  game.show_possible_locations = true;
+  display.show_possible_locations = true;
   for (int c = 1; c <= 5; ++c) game.location_classes.push_back({stations[c - 1], c});
   draw_board(screen, false, {});
   const int radii[] = {22, 19, 16, 13, 10};
@@ -96,7 +96,7 @@ TEST_F(BoardViewTest, LaterMarksLieOverEarlierOnes) {
   expect_mark(shared, black, 15);  // the fugitive covers both
 
   // A possible location over a pawn, and a planned destination over both.
-  game.show_possible_locations = true;
+  display.show_possible_locations = true;
   game.location_classes = {{shared, 5}};
   draw_board(screen, false, {});
   expect_mark(shared, black, 10);
@@ -113,7 +113,7 @@ TEST_F(BoardViewTest, WithNetworksOffOnlyThePictureAndMarksShow) {
   paint_map(0xFF00FF);  // whatever was there before disappears
   game.detectives[1] = {0xFFFF00, 100, 4, 8, 10, human};
   game.detectives[3] = {0x0000FF, 44, 4, 8, 10, absent};  // keeps a station, is not drawn
-  game.show_possible_locations = true;                    // with no location: no ring
+  display.show_possible_locations = true;                    // with no location: no ring
   DestinationMarks marks{};
   marks[3] = 185;  // the plan of an absent detective is drawn all the same
   draw_board(screen, false, marks);
@@ -124,7 +124,7 @@ TEST_F(BoardViewTest, WithNetworksOffOnlyThePictureAndMarksShow) {
 
 TEST_F(BoardViewTest, EachNetworkAnswersToItsOwnSwitch) {
   struct Case {
-    bool GameState::*sw;
+    bool DisplaySwitches::*sw;
     std::uint32_t colour;
     Link link;        // a link of that network only
     int dot_station;  // a station of that network
@@ -132,14 +132,14 @@ TEST_F(BoardViewTest, EachNetworkAnswersToItsOwnSwitch) {
     int unserved;  // a station without a dot of that network (-1: every station has one)
   };
   const Case cases[] = {
-      {&GameState::show_metro_network, 0xFF0000, {7, 14}, 153, 7, 0},
-      {&GameState::show_bus_network, 0x00FF00, {58, 75}, 37, 6, 0},
-      {&GameState::show_taxi_network, 0xFFFF00, {17, 0}, 0, 5, -1},
+      {&DisplaySwitches::show_metro_network, 0xFF0000, {7, 14}, 153, 7, 0},
+      {&DisplaySwitches::show_bus_network, 0x00FF00, {58, 75}, 37, 6, 0},
+      {&DisplaySwitches::show_taxi_network, 0xFFFF00, {17, 0}, 0, 5, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "colour " << std::hex << c.colour);
-    game.show_metro_network = game.show_bus_network = game.show_taxi_network = false;
-    game.*c.sw = true;
+    display.show_metro_network = display.show_bus_network = display.show_taxi_network = false;
+    display.*c.sw = true;
     draw_board(screen, false, {});
     const Point a = at(c.link.a);
     const Point b = at(c.link.b);
@@ -155,7 +155,7 @@ TEST_F(BoardViewTest, EachNetworkAnswersToItsOwnSwitch) {
 }
 
 TEST_F(BoardViewTest, AMetroStationShowsThreeDotsOfDecreasingSize) {
-  game.show_metro_network = game.show_bus_network = game.show_taxi_network = true;
+  display.show_metro_network = display.show_bus_network = display.show_taxi_network = true;
   draw_board(screen, false, {});
   const Point p = at(153);
   EXPECT_EQ(pixel(p.x, p.y), 0xFFFF00U);

@@ -22,7 +22,7 @@ struct ControlPanelTest : GameScreenTest {
     }
     game.detectives[0].station = 44;
     game.detectives[1].station = 100;
-    game.show_possible_locations = false;
+    display.show_possible_locations = false;
   }
 
   bool drawn(const RectZone& zone, int field) const {
@@ -183,17 +183,17 @@ TEST_F(ControlPanelTest, DisplayButtonsFlipTheirSwitchAndRedrawTheBoard) {
     SCOPED_TRACE(c.name);
     clear_surface(surface);
     paint_strip(0x00FF00);  // the chooser fills the strip white first
-    game.show_metro_network = game.show_bus_network = game.show_taxi_network = true;
-    game.show_possible_locations = false;
+    display.show_metro_network = display.show_bus_network = display.show_taxi_network = true;
+    display.show_possible_locations = false;
     click_in(metro_switch_zone);
     click_in(locations_switch_zone);
     click_in(taxi_switch_zone);
     click(710, 54);  // the taxi button's far corner: back on
     EXPECT_THROW(c.run(screen), ScenarioEnded);
-    EXPECT_FALSE(game.show_metro_network);
-    EXPECT_TRUE(game.show_bus_network);
-    EXPECT_TRUE(game.show_taxi_network);
-    EXPECT_EQ(game.show_possible_locations, c.locations_answer);
+    EXPECT_FALSE(display.show_metro_network);
+    EXPECT_TRUE(display.show_bus_network);
+    EXPECT_TRUE(display.show_taxi_network);
+    EXPECT_EQ(display.show_possible_locations, c.locations_answer);
     EXPECT_EQ(count_in_strip(0x00FF00), 0);
     EXPECT_TRUE(drawn(metro_switch_zone, metro_switch_picture));
     EXPECT_TRUE(drawn(bus_switch_zone, bus_switch_picture));

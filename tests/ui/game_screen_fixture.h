@@ -58,7 +58,8 @@ struct GameScreenTest : ::testing::Test {
   BoardGraph board = make_board();
   Pictures pictures = test_pictures();
   GameState game;
-  GameScreen screen{surface, board, pictures, game};
+  DisplaySwitches display;
+  GameScreen screen{surface, board, pictures, game, display};
 
   GameScreenTest() { open_window(surface, 1000, 603, 10, 10); }
 

@@ -6,8 +6,9 @@
 // of the .wasm, start to welcome, the detectives' worst plan in a page), which are printed.
 //
 // Every screen is checked against the game's own drawing of it (e2e_screens, from the desktop
-// build) or by pixels at the stations the game's board data gives. The tests never sleep: they
-// wait for the canvas's data-waiting="1", which the page sets while the game waits for input.
+// build) or by pixels at the stations the game's board data gives; every point, region and colour
+// of the game is asked of e2e_screens by name. The tests never sleep: they wait for the canvas's
+// data-waiting="1", which the page sets while the game waits for input.
 //
 // Environment: SITE (URL of build-web/site/), BENCH (URL of build-web/bench/plan_bench.html),
 // WASM (path of vaurel.wasm), SCREENS (the e2e_screens program), SHOTS (a folder for screenshots),
@@ -45,6 +46,10 @@ writeFileSync(preparedFile, prepared);
 function helper(...args) {
   return execFileSync(screens, args.map(String), { encoding: 'latin1' }).trim();
 }
+// A point of the game's screens by its name, as the window's column and row from the top left.
+const point = (...name) => helper('point', ...name).split(' ').map(Number);
+const [, , windowWidth, windowHeight] = helper('geometry').split(' ').map(Number);
+const red = helper('colour', 'red_detective');
 
 // ---- The browser -------------------------------------------------------------------------
 
@@ -119,29 +124,23 @@ async function expectScreen(page, name, test) {
 }
 
 const sameAs = (reference) => (path) => helper('diff', join(refs, `${reference}.png`), path) === '0';
-const stationColour = (path, station) => {
-  const [column, row] = helper('station', station).split(' ').map(Number);
-  return helper('pixel', path, column, 602 - row);
-};
-const redPrompt = (path) => Number(helper('count', path, 'FF0000', 720, 0, 270, 194)) > 100;
-const promptChanged = (before) => (path) => helper('diff', before, path, 720, 0, 270, 194) !== '0';
+const stationColour = (path, station) => helper('pixel', path, ...point('station', station));
+const redPrompt = (path) => Number(helper('count', path, 'prompt', 'prompt')) > 100;
+const promptChanged = (before) => (path) => helper('diff', before, path, 'prompt') !== '0';
 
-// A press at the centre of the pixel (x, y) of the game (origin at the lower left), wherever the
-// canvas lies on the page and whatever its scale.
-async function pointAt(page, x, y) {
+// The page's point at the centre of the window's pixel [column, row], wherever the canvas lies on
+// the page and whatever its scale.
+async function pointAt(page, [column, row]) {
   const box = await page.locator('#vaurel').boundingBox();
-  return [box.x + ((x + 0.5) * box.width) / 1000, box.y + ((602 - y + 0.5) * box.height) / 603];
+  return [box.x + ((column + 0.5) * box.width) / windowWidth,
+    box.y + ((row + 0.5) * box.height) / windowHeight];
 }
-async function click(page, x, y) {
-  const [px, py] = await pointAt(page, x, y);
+// A press on the point of the game's screens named (see e2e_screens point).
+async function click(page, ...name) {
+  const [px, py] = await pointAt(page, point(...name));
   await page.mouse.click(px, py);
 }
-async function clickStation(page, station) {
-  const [column, row] = helper('station', station).split(' ').map(Number);
-  await click(page, column, 602 - row);
-}
-// Entry n of the main menu covers the rows 32n - 13 to 32n + 9 from the top.
-const menuEntry = (page, n) => click(page, 500, 602 - (32 * n - 2));
+const menuEntry = (page, n) => click(page, 'menu', n);
 const key = (page, name) => page.keyboard.press(name);
 // As a keyboard that types it directly: a keydown whose key is the character.
 const typeCharacter = (page, c) =>
@@ -206,7 +205,7 @@ async function wholeProgram() {
   // Timings are reported against their budget, never a reason to fail: a loaded machine is slow.
   figures.push(`start click to welcome: ${Math.round(timing.ms)} ms (opening 1800 ms of tones; ` +
     `budget 2300 ms${timing.ms <= 2300 ? '' : ', OVER BUDGET'})`);
-  await click(page, 500, 300);
+  await click(page, 'centre');
   await expectScreen(page, 'menu_first', sameAs('menu_first'));
   await page.click('#exporter');
   assert.match(await page.textContent('#message'), /rien à exporter/);
@@ -216,7 +215,7 @@ async function wholeProgram() {
   await menuEntry(page, 1);
   await waiting(page);
   for (let line = 2; line <= 5; line++) {
-    for (let i = 0; i < 2; i++) await click(page, 500, 602 - (20 + 17 + 27 * line - 8));
+    for (let i = 0; i < 2; i++) await click(page, 'configuration', line);
   }
   await key(page, 'Enter');
   await expectScreen(page, 'new_game', redPrompt);
@@ -245,7 +244,7 @@ async function wholeProgram() {
   await start(page, `${site}?muet`);
   await expectScreen(page, 'welcome_saves', sameAs('welcome'));
   assert.equal(await page.evaluate(() => window.tones), 0, '?muet silences the opening');
-  await click(page, 500, 300);
+  await click(page, 'centre');
   await expectScreen(page, 'menu_saves', sameAs('menu_saves'));
   await menuEntry(page, 2);
   await expectScreen(page, 'load_list', sameAs('load_list'));
@@ -255,19 +254,21 @@ async function wholeProgram() {
 
   // The human detective's move, clicked on its ticket and its station.
   const roundPrompt = await expectScreen(page, 'game', (p) =>
-    stationColour(p, 17) === 'FF0000' && stationColour(p, 19) !== 'FF0000' && redPrompt(p));
-  await click(page, 360, 330);
+    stationColour(p, 17) === red && stationColour(p, 19) !== red && redPrompt(p));
+  await click(page, 'map');
   await expectScreen(page, 'fugitive_prompt', promptChanged(roundPrompt));
-  await click(page, 360, 330);
+  await click(page, 'map');
+  // The taxi ticket offered, and no métro or bus ticket.
   const ticketShot = await expectScreen(page, 'ticket_choice', (p) =>
-    helper('image', p, 5, 180, 10) === '0' && helper('count', p, 'FFFFFF', 10, 10, 160, 44) === '7040');
-  await click(page, 217, 32);
+    helper('button', p, 'taxi') === '0' && helper('other', p, 'strip', 'metro_bus_tickets') === '0');
+  await click(page, 'ticket', 'taxi');
+  // The ticket buttons gone from the strip, the prompt changed.
   await expectScreen(page, 'destination_choice', (p) =>
-    helper('count', p, 'FFFFFF', 10, 10, 500, 44) === '22000' && promptChanged(ticketShot)(p));
-  await clickStation(page, 19);
+    helper('other', p, 'strip', 'ticket_buttons') === '0' && promptChanged(ticketShot)(p));
+  await click(page, 'station', 19);
   await expectScreen(page, 'detective_moved', (p) =>
-    stationColour(p, 19) === 'FF0000' && stationColour(p, 17) !== 'FF0000' &&
-    helper('diff', roundPrompt, p, 720, 0, 270, 194) === '0');
+    stationColour(p, 19) === red && stationColour(p, 17) !== red &&
+    helper('diff', roundPrompt, p, 'prompt') === '0');
 
   // Escape between rounds, then the game saved in slot 2 under a name with an accent.
   await key(page, 'Escape');
@@ -291,7 +292,7 @@ async function wholeProgram() {
   await page.reload();
   await startHere(page);
   await expectScreen(page, 'welcome_reloaded', sameAs('welcome'));
-  await click(page, 500, 300);
+  await click(page, 'centre');
   await expectScreen(page, 'menu_reloaded', sameAs('menu_saves'));
   await menuEntry(page, 2);
   await waiting(page);
@@ -299,7 +300,7 @@ async function wholeProgram() {
   await waiting(page);
   await key(page, 'c');
   await expectScreen(page, 'loaded', (p) =>
-    stationColour(p, 19) === 'FF0000' && stationColour(p, 17) !== 'FF0000' && redPrompt(p));
+    stationColour(p, 19) === red && stationColour(p, 17) !== red && redPrompt(p));
 
   // The deletion of slot 2: the list shows only the prepared game, and so does the file.
   await key(page, 'Escape');
@@ -321,7 +322,7 @@ async function wholeProgram() {
   assert.match(await page.textContent('#fin'), /La partie est terminée/);
   await page.click('#commencer');
   await expectScreen(page, 'welcome_again', sameAs('welcome'));
-  await click(page, 500, 300);
+  await click(page, 'centre');
   await expectScreen(page, 'menu_again', sameAs('menu_saves'));
 
   // Export and import give back the same bytes; a damaged file is refused and changes nothing.
@@ -357,14 +358,14 @@ async function pageSize(name, options, check, silence) {
   check(box);
   figures.push(`${name}: canvas ${box.width.toFixed(1)} × ${box.height.toFixed(1)} CSS pixels`);
   const press = options.hasTouch && !process.env.VAUREL_FIREFOX  // touch through BiDi: not yet
-    ? async (x, y) => page.touchscreen.tap(...(await pointAt(page, x, y)))
-    : async (x, y) => click(page, x, y);
-  await press(500, 300);
+    ? async (...named) => page.touchscreen.tap(...(await pointAt(page, point(...named))))
+    : async (...named) => click(page, ...named);
+  await press('centre');
   await expectScreen(page, `${name}-menu`, sameAs('menu_saves'));
   // Between the first two entries, a press leaves the menu as it is; on the second, it loads.
-  await press(500, 602 - 46);
+  await press('menu_gap', 1);
   await expectScreen(page, `${name}-menu_still`, sameAs('menu_saves'));
-  await press(500, 602 - (32 * 2 - 2));
+  await press('menu', 2);
   await expectScreen(page, `${name}-load_list`, sameAs('load_list'));
   await context.close();
 }
@@ -391,8 +392,8 @@ await wholeProgram();
 await pageSize('small', { viewport: { width: 480, height: 320 }, hasTouch: true }, (box) =>
   assert.ok(box.width < 480 && box.height < 300, 'the canvas fits the small page'), 'address');
 await pageSize('large', { viewport: { width: 1600, height: 1000 }, deviceScaleFactor: 2 }, (box) => {
-  assert.equal((box.width * 2) % 1000, 0, 'a whole-number scale of device pixels');
-  assert.ok(box.width * 2 >= 3000, 'the largest whole scale that fits');
+  assert.equal((box.width * 2) % windowWidth, 0, 'a whole-number scale of device pixels');
+  assert.ok(box.width * 2 >= 3 * windowWidth, 'the largest whole scale that fits');
 }, 'file');
 await planInPage();
 for (const f of figures) console.log(`web: ${f}`);

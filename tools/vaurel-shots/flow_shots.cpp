@@ -54,8 +54,9 @@ bool shoot_fugitive_destination(const ShotContext& context) {
   show_move_report(surface, game, {taxi});
   platform.press(500, 300);  // the fugitive is ready, the detectives look away
   platform.press(bus_ticket_zone.x + 30, bus_ticket_zone.y + 20);
+  Round round = begin_round(game);
   try {
-    human_fugitive_turn(table);
+    human_fugitive_turn(table, round);
   } catch (const ScenarioEnded&) {
   }
   return save_shot(context, "fugitive_destination_choice.png", surface);

@@ -33,7 +33,6 @@ GameState middle_of_a_game() {
     g.possible_locations.push_back({c.station, 1});
     g.location_classes.push_back(c);
   }
-  g.show_possible_locations = true;
   return g;
 }
 
@@ -53,7 +52,8 @@ bool shoot_game_screen(const ShotContext& context) {
   Surface surface = make_surface(platform);
   open_window(surface, 1000, 603, 10, 10);
   GameState game = middle_of_a_game();
-  const GameScreen screen{surface, context.board, context.pictures, game};
+  DisplaySwitches display;
+  const GameScreen screen{surface, context.board, context.pictures, game, display};
 
   draw_board(screen, false, computer_plans);
   draw_status_panel(surface, game);
@@ -75,8 +75,9 @@ bool shoot_fugitive_ticket_choice(const ShotContext& context) {
   game.fugitive_is_human = true;
   game.moves_made = 5;
   game.detectives[1].kind = game.detectives[3].kind = game.detectives[4].kind = human;
-  game.show_possible_locations = false;
-  const GameScreen screen{surface, context.board, context.pictures, game};
+  DisplaySwitches display;
+  display.show_possible_locations = false;
+  const GameScreen screen{surface, context.board, context.pictures, game, display};
 
   draw_board(screen, true, {});
   draw_status_panel(surface, game);
@@ -94,7 +95,8 @@ bool shoot_detective_choice(const ShotContext& context) {
   open_window(surface, 1000, 603, 10, 10);
   GameState game = middle_of_a_game();
   game.detectives[3].kind = human;
-  const GameScreen screen{surface, context.board, context.pictures, game};
+  DisplaySwitches display;
+  const GameScreen screen{surface, context.board, context.pictures, game, display};
 
   const DestinationMarks plans = {std::nullopt, 177, std::nullopt, std::nullopt, 105};
   draw_board(screen, false, plans);

@@ -1,4 +1,4 @@
-// Plays whole computer-versus-computer games without a window and checks the game's invariants after
+// Plays whole computer-versus-computer games through the turn engine and checks the game's invariants after
 // every move; or lays open the computer players' choices for one game record.
 #include <cerrno>
 #include <cstdint>
@@ -11,16 +11,14 @@
 #include <string_view>
 
 #include "ai/decision_report.h"
-#include "flow/computer_table.h"
-#include "flow/game_configuration.h"
-#include "flow/new_game.h"
-#include "flow/rounds.h"
+#include "engine/deal.h"
+#include "engine/game_configuration.h"
+#include "engine/turns.h"
 #include "model/board.h"
 #include "model/game_state.h"
 #include "model/random.h"
 #include "model/rules.h"
 #include "saves/game_record.h"
-#include "ui/pictures.h"
 
 namespace {
 
@@ -80,11 +78,10 @@ bool parse(int argc, char** argv, Options& o) {
   return o.games >= 0 && o.seed_given;
 }
 
-// How a game ended; its number enters the signature.
-enum class GameEnd { none, fugitive_on_detective, detective_found_fugitive, fugitive_won };
-
-// Thrown out of the game's loop at the first broken invariant.
-struct Broken {};
+// Thrown out of a game at the first broken invariant.
+struct Broken {
+  std::string what;
+};
 
 // FNV-1a over every move of every game, so that any change of the computer players' behaviour shows.
 struct Signature {
@@ -144,6 +141,80 @@ int decide(const BoardGraph& board, const std::string& record) {
   return 0;
 }
 
+// Plays one computer game through the turn engine, move by move, signing every move and checking the
+// game after each; returns the broken invariant, or nothing.
+struct Simulation {
+  const BoardGraph& board;
+  Random& random;
+  Signature& signature;
+  long decisions = 0;
+  double decision_seconds = 0;
+  double longest = 0;
+
+  template <class Decide>
+  auto timed(Decide decide) {
+    const double started = cpu_seconds();
+    auto decision = decide();
+    const double seconds = cpu_seconds() - started;
+    decision_seconds += seconds;
+    longest = seconds > longest ? seconds : longest;
+    ++decisions;
+    return decision;
+  }
+
+  void moved(const GameState& game, int who, std::optional<Move> move) {
+    signature.add(who);
+    signature.add(move ? move->station : -1);
+    signature.add(move ? move->ticket : -1);
+    std::string broken = broken_invariant(game);
+    if (broken.empty() && game.moves_made > final_move) broken = "the game did not end after 24 moves";
+    if (!broken.empty()) throw Broken{broken};
+  }
+
+  static void accepted(Refusal r) {
+    if (r != Refusal::accepted) throw Broken{"the rules refused a computer player's move"};
+  }
+
+  void fugitive_turn(GameState& game, Round& round) {
+    const std::vector<Move> legs = timed([&] { return computer_fugitive_choice(board, game, random); });
+    if (legs.empty()) {
+      accepted(play_fugitive_pass(board, game, round));
+      moved(game, -1, std::nullopt);
+      return;
+    }
+    if (legs.size() == 2) accepted(begin_double_move(board, game, round));
+    for (const Move& leg : legs) {
+      if (round.stage != Stage::fugitive) throw Broken{"a double move went on after the turn ended"};
+      accepted(play_fugitive_leg(board, game, round, leg));
+      moved(game, -1, leg);
+    }
+  }
+
+  void detectives_turn(GameState& game, Round& round) {
+    while (round.stage == Stage::detectives) {
+      const DetectivesPass pass = timed([&] { return plan_detectives_pass(board, game, round, random); });
+      if (pass.turn_done) {
+        accepted(finish_detectives_turn(game, round));
+        continue;
+      }
+      accepted(play_computer_detectives(board, game, round, pass.plan));
+      for (int d = 0; d < detective_count; ++d) {
+        if (pass.plan[d]) moved(game, d, pass.plan[d]);
+      }
+    }
+  }
+
+  GameEnd play(GameState& game) {
+    for (;;) {
+      Round round = begin_round(game);
+      if (round.stage == Stage::over) return round.end;
+      fugitive_turn(game, round);
+      detectives_turn(game, round);
+      if (round.stage == Stage::over) return round.end;
+    }
+  }
+};
+
 int simulate(const BoardGraph& board, const Options& o) {
   GameConfiguration configuration;
   configuration.fugitive_is_human = false;
@@ -154,59 +225,20 @@ int simulate(const BoardGraph& board, const Options& o) {
 
   Random random = make_random(o.seed);
   Signature signature;
+  Simulation simulation{board, random, signature};
   long detective_wins = 0;
   long fugitive_wins = 0;
   long total_moves = 0;
-  long decisions = 0;
-  double decision_seconds = 0;
-  double longest = 0;
-  std::string broken;
-  GameState before;
-  double started = 0;
 
-  bool fugitive_moved_last = false;
-
-  RoundWatch watch;
-  watch.decision_started = [&](const GameState& game) {
-    before = game;
-    started = cpu_seconds();
-  };
-  watch.decision_done = [&](const GameState& game) {
-    const double seconds = cpu_seconds() - started;
-    decision_seconds += seconds;
-    longest = seconds > longest ? seconds : longest;
-    ++decisions;
-    if (!(game == before)) {
-      broken = "a decision changed the game";
-      throw Broken{};
-    }
-  };
-  watch.moved = [&](const GameState& game, Player who, std::optional<Move> move) {
-    signature.add(who.is_fugitive ? -1 : who.detective);
-    signature.add(move ? move->station : -1);
-    signature.add(move ? move->ticket : -1);
-    fugitive_moved_last = who.is_fugitive;
-    broken = broken_invariant(game);
-    if (broken.empty() && game.moves_made > final_move) broken = "the game did not end after 24 moves";
-    if (!broken.empty()) throw Broken{};
-  };
-
-  // The games are played through the game's own round loop, with its prompts and pauses, on a
-  // headless screen where every wait for a press is answered at once.
-  const Pictures pictures = make_pictures(board);
   for (long g = 0; g < o.games; ++g) {
     GameState game;
     deal_new_game(board, game, configuration, random);
-    ComputerTable table(board, pictures, game, random, watch);
+    GameEnd end = GameEnd::none;
     try {
-      play_game(table.table);
-    } catch (const Broken&) {
-      std::fprintf(stderr, "vaurel-sim: game %ld: broken invariant: %s\n", g + 1, broken.c_str());
+      end = simulation.play(game);
+    } catch (const Broken& broken) {
+      std::fprintf(stderr, "vaurel-sim: game %ld: broken invariant: %s\n", g + 1, broken.what.c_str());
       return 1;
-    }
-    GameEnd end = GameEnd::fugitive_won;
-    if (capturing_detective(game)) {
-      end = fugitive_moved_last ? GameEnd::fugitive_on_detective : GameEnd::detective_found_fugitive;
     }
     signature.add(static_cast<long>(end));
     (end == GameEnd::fugitive_won ? fugitive_wins : detective_wins) += 1;
@@ -214,13 +246,14 @@ int simulate(const BoardGraph& board, const Options& o) {
   }
 
   const double games = o.games > 0 ? static_cast<double>(o.games) : 1.0;
+  const long decisions = simulation.decisions;
   std::printf(
       "games %ld detectives %ld (%.1f%%) fugitive %ld (%.1f%%) mean_moves %.2f decision_cpu_mean_ms %.3f "
       "decision_cpu_max_ms %.3f signature %016llx\n",
       o.games, detective_wins, 100.0 * static_cast<double>(detective_wins) / games, fugitive_wins,
       100.0 * static_cast<double>(fugitive_wins) / games, static_cast<double>(total_moves) / games,
-      decisions ? 1000.0 * decision_seconds / static_cast<double>(decisions) : 0.0, 1000.0 * longest,
-      static_cast<unsigned long long>(signature.hash));
+      decisions ? 1000.0 * simulation.decision_seconds / static_cast<double>(decisions) : 0.0,
+      1000.0 * simulation.longest, static_cast<unsigned long long>(signature.hash));
   return 0;
 }
 

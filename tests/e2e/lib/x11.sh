@@ -164,11 +164,16 @@ wait_for() {
 same_as() {  # reference shot: every pixel of the window as drawn by the game's own code
   [ "$("$helper" diff "$2" "$1")" = 0 ]
 }
-red_prompt() {  # shot: the prompt area holds red text
-  [ "$("$helper" count "$1" FF0000 720 0 270 194)" -gt 100 ]
+red_prompt() {  # shot: the prompt area holds text in the prompt's colour
+  [ "$("$helper" count "$1" prompt prompt)" -gt 100 ]
 }
-click_menu_entry() {  # entry n covers the rows 32n-13 to 32n+9 from the top of the window
-  click_window 500 $((32 * $1 - 2))
+click_at() {  # NAME [ARG]: a point of the game's screens by its name (see e2e_screens point)
+  local column row
+  read -r column row < <("$helper" point "$@") || fail "no point $*"
+  click_window "$column" "$row"
+}
+click_menu_entry() {  # n, from the top
+  click_at menu "$1"
 }
 # reference_screens: draws the reference screens with the game's own code, as
 # $shots/reference-NAME.png.

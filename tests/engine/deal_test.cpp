@@ -1,4 +1,4 @@
-#include "flow/new_game.h"
+#include "engine/deal.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +21,6 @@ GameState game_in_progress() {
   g.limited_tickets = false;
   g.possible_locations = {{1, 40}, {2, 9}};
   g.location_classes = {{1, 5}, {2, 1}};
-  g.show_metro_network = false;
-  g.show_bus_network = false;
-  g.show_taxi_network = false;
-  g.show_possible_locations = true;
   g.moves_made = 17;
   g.fugitive_is_human = true;
   return g;
@@ -80,8 +76,6 @@ TEST(DealNewGame, DealsEveryMemberForAnyConfiguration) {
       EXPECT_EQ(g.black_tickets_enabled, config.black_tickets_enabled);
       EXPECT_EQ(g.limited_tickets, config.limited_tickets);
       EXPECT_EQ(g.fugitive_is_human, config.fugitive_is_human);
-      EXPECT_TRUE(g.show_metro_network && g.show_bus_network && g.show_taxi_network);
-      EXPECT_FALSE(g.show_possible_locations);
       EXPECT_EQ(g.moves_made, 0);
     }
   }

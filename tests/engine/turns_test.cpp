@@ -1,0 +1,468 @@
+#include "engine/turns.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "../ai/ai_fixtures.h"
+#include "../support/test_seed.h"
+#include "engine/deal.h"
+#include "model/possible_locations.h"
+
+namespace vaurel {
+namespace {
+
+using testing::board;
+using testing::position;
+
+// What must hold after every move of every game; empty when it does.
+std::string broken(const GameState& game, const Round& round) {
+  const bool captured = capturing_detective(game).has_value();
+  if (captured != (round.stage == Stage::over && round.end != GameEnd::fugitive_won))
+    return "a capture and the end of the game disagree";
+  if (!captured) {
+    bool listed = false;
+    for (const Location& l : game.possible_locations) listed = listed || l.station == game.fugitive.station;
+    if (!listed) return "the fugitive's station is not among the possible locations";
+  }
+  const FugitiveRecord& f = game.fugitive;
+  if (f.black_tickets < 0 || f.double_moves < 0) return "a black ticket or double move count below zero";
+  if (game.limited_tickets) {
+    if (f.metro_tickets < 0 || f.bus_tickets < 0 || f.taxi_tickets < 0)
+      return "a fugitive's count below zero";
+    for (const DetectiveRecord& d : game.detectives) {
+      if (d.metro_tickets < 0 || d.bus_tickets < 0 || d.taxi_tickets < 0)
+        return "a detective's count below zero";
+    }
+  }
+  for (int a = 0; a < detective_count; ++a) {
+    for (int b = a + 1; b < detective_count; ++b) {
+      if (game.detectives[a].kind != absent && game.detectives[b].kind != absent &&
+          game.detectives[a].station == game.detectives[b].station)
+        return "two detectives on one station";
+    }
+  }
+  if (game.moves_made > final_move) return "more than 24 moves";
+  // The shading follows every finished move: the classes are those of the possible locations.
+  if (round.stage != Stage::fugitive && !game.possible_locations.empty()) {
+    GameState fresh = game;
+    refresh_location_classes(fresh);
+    if (fresh.location_classes != game.location_classes) return "the shading does not follow the last move";
+  }
+  return {};
+}
+
+// A person at random: any legal choice, stepping onto a detective now and then, a double move when one
+// may begin, every human detective moving in a random order.
+struct RandomPerson {
+  Random& random;
+
+  int pick(int n) { return draw_below(random, n); }
+
+  Move any_leg(const GameState& game, const FugitiveOptions& o) {
+    std::vector<Move> legs;
+    for (int kind = metro; kind <= black_ticket; ++kind) {
+      if (!o.tickets.allows(kind)) continue;
+      for (const int to : destinations(board(), game, o.from, kind, false)) {
+        // Mostly where no detective stands, as a careful person would.
+        if (station_free(game, to) || pick(8) == 0) legs.push_back(Move{to, kind});
+      }
+    }
+    if (legs.empty()) legs.push_back(Move{destinations(board(), game, o.from, taxi, false).front(), taxi});
+    return legs[static_cast<std::size_t>(pick(static_cast<int>(legs.size())))];
+  }
+
+  Move detective_move(const GameState& game, int d) {
+    std::vector<Move> moves;
+    const UsableTickets u =
+        usable_tickets(board(), game, Player::detective_number(d), game.detectives[d].station);
+    for (int kind = metro; kind <= taxi; ++kind) {
+      if (!u.allows(kind)) continue;
+      for (const int to : destinations(board(), game, game.detectives[d].station, kind, true))
+        moves.push_back(Move{to, kind});
+    }
+    return moves[static_cast<std::size_t>(pick(static_cast<int>(moves.size())))];
+  }
+};
+
+struct GameRun {
+  GameState game;
+  Round round;
+  std::vector<std::string> faults;
+
+  void check() {
+    const std::string b = broken(game, round);
+    if (!b.empty()) faults.push_back(b);
+  }
+};
+
+// Plays one whole game, people and computer as the configuration says, checking after every move.
+GameEnd play_whole_game(const GameConfiguration& config, Random& random, GameRun& run) {
+  RandomPerson person{random};
+  GameState& game = run.game;
+  deal_new_game(board(), game, config, random);
+  for (;;) {
+    run.round = begin_round(game);
+    Round& round = run.round;
+    if (round.stage == Stage::over) return round.end;
+    if (!game.fugitive_is_human) {
+      EXPECT_EQ(play_fugitive_turn(board(), game, round, computer_fugitive_choice(board(), game, random)),
+                Refusal::accepted);
+      run.check();
+    } else {
+      FugitiveOptions o = fugitive_options(board(), game, round);
+      if (o.must_pass) {
+        EXPECT_EQ(play_fugitive_pass(board(), game, round), Refusal::accepted);
+      } else {
+        if (o.double_forced || (o.double_offered && person.pick(3) == 0)) {
+          EXPECT_EQ(begin_double_move(board(), game, round), Refusal::accepted);
+        }
+        while (round.stage == Stage::fugitive) {
+          o = fugitive_options(board(), game, round);
+          EXPECT_EQ(play_fugitive_leg(board(), game, round, person.any_leg(game, o)), Refusal::accepted);
+          run.check();
+        }
+      }
+      run.check();
+    }
+    while (round.stage == Stage::detectives) {
+      const DetectivesPass pass = plan_detectives_pass(board(), game, round, random);
+      if (!pass.humans.empty()) {
+        // Now and then a person changes his mind (Escape): the pass is planned again.
+        if (person.pick(6) == 0) continue;
+        const int d =
+            pass.humans[static_cast<std::size_t>(person.pick(static_cast<int>(pass.humans.size())))];
+        EXPECT_EQ(play_detective_move(board(), game, round, d, person.detective_move(game, d)),
+                  Refusal::accepted);
+      } else if (pass.computers_play) {
+        EXPECT_EQ(play_computer_detectives(board(), game, round, pass.plan), Refusal::accepted);
+      } else {
+        EXPECT_TRUE(pass.turn_done);
+        EXPECT_EQ(finish_detectives_turn(game, round), Refusal::accepted);
+      }
+      run.check();
+    }
+    if (round.stage == Stage::over) return round.end;
+    EXPECT_EQ(round.stage, Stage::round_done);
+  }
+}
+
+TEST(TurnEngine, WholeGamesKeepEveryInvariantForEveryConfiguration) {
+  const std::uint64_t seed = testing::test_seed(20261215);
+  Random random = make_random(seed);
+  const GameConfiguration configurations[] = {
+      {false, {computer, computer, computer, computer, computer}, true, true},
+      {true, {computer, computer, computer, absent, absent}, true, true},
+      {false, {human, human, absent, computer, absent}, false, true},
+      {true, {human, computer, human, computer, human}, true, false},
+      {true, {absent, absent, human, absent, absent}, false, false},
+      {false, {absent, computer, absent, absent, absent}, true, false},
+  };
+  int ends[4] = {};
+  for (const GameConfiguration& config : configurations) {
+    for (int g = 0; g < 40; ++g) {
+      GameRun run;
+      const GameEnd end = play_whole_game(config, random, run);
+      ASSERT_TRUE(run.faults.empty()) << run.faults.front() << " (game " << g << ")";
+      ASSERT_NE(end, GameEnd::none);
+      ++ends[static_cast<int>(end)];
+      if (end == GameEnd::fugitive_won) {
+        EXPECT_EQ(run.game.moves_made, final_move);
+      } else {
+        EXPECT_EQ(run.round.capturer, *capturing_detective(run.game));
+      }
+    }
+  }
+  // The games reach every kind of end.
+  EXPECT_GT(ends[static_cast<int>(GameEnd::fugitive_on_detective)], 0);
+  EXPECT_GT(ends[static_cast<int>(GameEnd::detective_found_fugitive)], 0);
+  EXPECT_GT(ends[static_cast<int>(GameEnd::fugitive_won)], 0);
+}
+
+TEST(TurnEngine, ASeedReplaysTheSameGame) {
+  const GameConfiguration config{false, {computer, computer, computer, computer, absent}, true, true};
+  for (std::uint64_t seed : {1U, 2U, 99U}) {
+    Random a = make_random(seed);
+    Random b = make_random(seed);
+    GameState first;
+    GameState second;
+    deal_new_game(board(), first, config, a);
+    deal_new_game(board(), second, config, b);
+    EXPECT_EQ(play_computer_game(board(), first, a), play_computer_game(board(), second, b));
+    EXPECT_EQ(first, second);
+  }
+}
+
+// Station 18 has two taxi links only, to 17 and 21; 21 goes on by taxi to 18, 32 and 22.
+
+TEST(TurnEngine, TheFugitivesTurnEndsAfterOneLegOrTheSecondLegOfADoubleMove) {
+  GameState g = position(18, {{0, 150}});
+  g.fugitive_is_human = true;
+  Round round = begin_round(g);
+  ASSERT_EQ(begin_double_move(board(), g, round), Refusal::accepted);
+  ASSERT_EQ(play_fugitive_leg(board(), g, round, Move{21, taxi}), Refusal::accepted);
+  // The first leg stays made while the second is chosen; the double move is not spent yet.
+  EXPECT_EQ(round.stage, Stage::fugitive);
+  EXPECT_EQ(g.moves_made, 6);
+  EXPECT_EQ(g.fugitive.double_moves, 2);
+  const FugitiveOptions second = fugitive_options(board(), g, round);
+  EXPECT_TRUE(second.second_leg);
+  EXPECT_EQ(second.from, 21);
+  EXPECT_FALSE(second.double_offered);
+  EXPECT_EQ(play_fugitive_pass(board(), g, round), Refusal::not_his_turn);
+  ASSERT_EQ(play_fugitive_leg(board(), g, round, Move{32, taxi}), Refusal::accepted);
+  EXPECT_EQ(round.stage, Stage::detectives);
+  EXPECT_EQ(g.fugitive.double_moves, 1);
+  EXPECT_EQ(g.fugitive.taxi_tickets, 2);
+  EXPECT_EQ(round.to_move, (std::vector<int>{0}));
+  EXPECT_EQ(round.legs, (std::vector<Move>{{21, taxi}, {32, taxi}}));
+  // Whatever comes now is the detectives' turn.
+  EXPECT_EQ(play_fugitive_leg(board(), g, round, Move{21, taxi}), Refusal::not_his_turn);
+}
+
+TEST(TurnEngine, RefusedMovesLeaveTheGameAndTheRoundAsTheyWere) {
+  struct Case {
+    const char* what;
+    Refusal expected;
+    Refusal (*play)(GameState&, Round&);
+  };
+  const Case cases[] = {
+      {"a station the ticket does not reach", Refusal::not_linked,
+       [](GameState& g, Round& r) {
+         return play_fugitive_leg(board(), g, r, Move{32, taxi});
+       }},
+      {"a métro ticket where no métro stops", Refusal::ticket_not_usable,
+       [](GameState& g, Round& r) {
+         return play_fugitive_leg(board(), g, r, Move{21, metro});
+       }},
+      {"a pass when he can move", Refusal::cannot_pass,
+       [](GameState& g, Round& r) { return play_fugitive_pass(board(), g, r); }},
+      {"a detective before the fugitive", Refusal::not_his_turn,
+       [](GameState& g, Round& r) {
+         return play_detective_move(board(), g, r, 0, Move{149, taxi});
+       }},
+      {"a double move with none left", Refusal::no_double_move,
+       [](GameState& g, Round& r) {
+         g.fugitive.double_moves = 0;
+         const Refusal refusal = begin_double_move(board(), g, r);
+         g.fugitive.double_moves = 2;
+         return refusal;
+       }},
+      {"three legs at once", Refusal::no_double_move,
+       [](GameState& g, Round& r) {
+         return play_fugitive_turn(board(), g, r, {{21, taxi}, {32, taxi}, {21, taxi}});
+       }},
+      {"a double move whose second leg is refused", Refusal::not_linked,
+       [](GameState& g, Round& r) {
+         return play_fugitive_turn(board(), g, r, {{21, taxi}, {1, taxi}});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameState g = position(18, {{0, 150}});
+    Round round = begin_round(g);
+    const GameState before = g;
+    const Round round_before = round;
+    EXPECT_EQ(c.play(g, round), c.expected);
+    EXPECT_EQ(g, before);
+    EXPECT_EQ(round, round_before);
+  }
+}
+
+TEST(TurnEngine, DetectivesMovesAreCheckedByTheRules) {
+  // Rouge on 150 and jaune on 149, next to each other by taxi; rouge holds no bus ticket.
+  GameState g = position(18, {{0, 150}, {1, 149}});
+  g.detectives[0].kind = human;
+  g.detectives[0].bus_tickets = 0;
+  Round round = begin_round(g);
+  ASSERT_EQ(play_fugitive_leg(board(), g, round, Move{21, taxi}), Refusal::accepted);
+  ASSERT_EQ(round.stage, Stage::detectives);
+  const GameState before = g;
+  EXPECT_EQ(play_detective_move(board(), g, round, 0, Move{149, taxi}), Refusal::station_taken);
+  EXPECT_EQ(play_detective_move(board(), g, round, 0, Move{1, taxi}), Refusal::not_linked);
+  EXPECT_EQ(play_detective_move(board(), g, round, 0, Move{138, black_ticket}), Refusal::ticket_not_usable);
+  EXPECT_EQ(play_detective_move(board(), g, round, 2, Move{1, taxi}), Refusal::detective_not_moving);
+  EXPECT_EQ(g, before);
+  const std::vector<int> rouge_by_taxi = destinations(board(), g, 150, taxi, true);
+  ASSERT_FALSE(rouge_by_taxi.empty());
+  EXPECT_EQ(play_detective_move(board(), g, round, 0, Move{rouge_by_taxi.front(), taxi}), Refusal::accepted);
+  EXPECT_EQ(g.fugitive.taxi_tickets, before.fugitive.taxi_tickets + 1) << "the ticket passes to the fugitive";
+  EXPECT_EQ(play_detective_move(board(), g, round, 0, Move{150, taxi}), Refusal::detective_not_moving)
+      << "a detective moves once a turn";
+  // A computer detective's plan must not be played as a person's, nor a person's as the computer's.
+  JointMove plan{};
+  plan[0] = Move{150, taxi};
+  EXPECT_EQ(play_computer_detectives(board(), g, round, plan), Refusal::detective_not_moving);
+}
+
+TEST(TurnEngine, TheRevealsShowTheFugitiveAfterTheirMovesOnly) {
+  for (int moves = 0; moves < final_move; ++moves) {
+    SCOPED_TRACE(moves);
+    GameState g = position(18, {{0, 150}}, moves);
+    g.fugitive.double_moves = 0;
+    g.possible_locations = {{18, 1}, {100, 3}};
+    Round round = begin_round(g);
+    ASSERT_EQ(play_fugitive_leg(board(), g, round, Move{21, black_ticket}), Refusal::accepted);
+    if (is_reveal_turn(moves + 1)) {
+      EXPECT_EQ(g.possible_locations, (std::vector<Location>{{21, 1}}));
+    } else {
+      EXPECT_GT(g.possible_locations.size(), 1U);
+    }
+  }
+}
+
+TEST(TurnEngine, TheEndApproachesTheDoubleMovesAreForcedOnAPersonOnly) {
+  struct Case {
+    int moves;
+    int doubles;
+    bool human;
+    bool forced;
+    bool offered;
+  };
+  const Case cases[] = {
+      {20, 2, true, true, true},   {22, 1, true, true, true},   {20, 1, true, false, true},
+      {21, 2, true, false, true},  {22, 2, true, false, true},  {23, 1, true, false, false},
+      {20, 2, false, false, true}, {22, 1, false, false, true}, {10, 0, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.moves << " moves, " << c.doubles << " double moves");
+    GameState g = position(18, {{0, 150}}, c.moves);
+    g.fugitive.double_moves = c.doubles;
+    g.fugitive_is_human = c.human;
+    Round round = begin_round(g);
+    const FugitiveOptions o = fugitive_options(board(), g, round);
+    EXPECT_EQ(o.double_forced, c.forced);
+    EXPECT_EQ(o.double_offered, c.offered);
+    EXPECT_EQ(play_fugitive_leg(board(), g, round, Move{21, taxi}),
+              c.forced ? Refusal::must_play_double : Refusal::accepted);
+  }
+}
+
+TEST(TurnEngine, ADoubleMoveEndsAfterAFirstLegWithNoWayOnAndIsNotSpent) {
+  // Only taxi tickets: one left for the first leg, none for the second.
+  GameState g = position(18, {{0, 150}});
+  g.fugitive = FugitiveRecord{18, 0, 0, 1, 0, 2};
+  Round round = begin_round(g);
+  ASSERT_EQ(begin_double_move(board(), g, round), Refusal::accepted);
+  ASSERT_EQ(play_fugitive_leg(board(), g, round, Move{21, taxi}), Refusal::accepted);
+  EXPECT_EQ(round.stage, Stage::detectives);
+  EXPECT_EQ(g.fugitive.double_moves, 2);
+  EXPECT_EQ(g.moves_made, 6);
+}
+
+TEST(TurnEngine, AFugitiveWithNoTicketPassesAndNothingElse) {
+  GameState g = position(18, {{0, 150}}, 7);
+  g.fugitive = FugitiveRecord{18, 0, 0, 0, 0, 2};
+  g.possible_locations = {{18, 1}, {21, 1}};
+  Round round = begin_round(g);
+  const FugitiveOptions o = fugitive_options(board(), g, round);
+  EXPECT_TRUE(o.must_pass);
+  EXPECT_FALSE(o.double_offered);
+  EXPECT_EQ(play_fugitive_leg(board(), g, round, Move{21, taxi}), Refusal::must_pass);
+  EXPECT_EQ(begin_double_move(board(), g, round), Refusal::must_pass);
+  ASSERT_EQ(play_fugitive_pass(board(), g, round), Refusal::accepted);
+  // His eighth move, a pass, shows him all the same.
+  EXPECT_EQ(g.moves_made, 8);
+  EXPECT_EQ(g.possible_locations, (std::vector<Location>{{18, 1}}));
+  EXPECT_EQ(round.stage, Stage::detectives);
+}
+
+TEST(TurnEngine, ADetectiveWithNoMoveIsLeftOutAndTheTurnEndsWhenNobodyCanMove) {
+  // Rouge holds no ticket; jaune is a person who can move.
+  GameState g = position(18, {{0, 150}, {1, 155}});
+  g.detectives[0].metro_tickets = g.detectives[0].bus_tickets = g.detectives[0].taxi_tickets = 0;
+  g.detectives[1].kind = human;
+  Round round = begin_round(g);
+  ASSERT_EQ(play_fugitive_leg(board(), g, round, Move{21, taxi}), Refusal::accepted);
+  Random random = make_random(1);
+  DetectivesPass pass = plan_detectives_pass(board(), g, round, random);
+  EXPECT_EQ(pass.humans, (std::vector<int>{1}));
+  EXPECT_FALSE(pass.computers[0]);
+  EXPECT_FALSE(pass.plan[0]);
+  EXPECT_FALSE(pass.computers_play);
+  EXPECT_FALSE(pass.turn_done);
+  EXPECT_EQ(play_detective_move(board(), g, round, 0, Move{149, taxi}), Refusal::detective_not_moving);
+  const int to = destinations(board(), g, 155, taxi, true).front();
+  ASSERT_EQ(play_detective_move(board(), g, round, 1, Move{to, taxi}), Refusal::accepted);
+  pass = plan_detectives_pass(board(), g, round, random);
+  EXPECT_TRUE(pass.turn_done);
+  EXPECT_EQ(round.to_move, (std::vector<int>{0}));
+  ASSERT_EQ(finish_detectives_turn(g, round), Refusal::accepted);
+  EXPECT_EQ(round.stage, Stage::round_done);
+}
+
+TEST(TurnEngine, TheFugitiveWinsOnlyAfterTheDetectivesLastTurn) {
+  for (const bool found_at_the_end : {false, true}) {
+    SCOPED_TRACE(found_at_the_end ? "found at the end" : "unfound");
+    // Rouge on 17 can reach 18 by taxi, where the fugitive goes back at his 24th move.
+    GameState g = position(21, {{0, found_at_the_end ? 17 : 150}, {1, 155}}, 23);
+    g.detectives[0].kind = g.detectives[1].kind = human;
+    Round round = begin_round(g);
+    ASSERT_EQ(play_fugitive_leg(board(), g, round, Move{18, taxi}), Refusal::accepted);
+    EXPECT_EQ(g.moves_made, final_move);
+    EXPECT_EQ(g.possible_locations, (std::vector<Location>{{18, 1}}));
+    ASSERT_EQ(round.stage, Stage::detectives);
+    if (found_at_the_end) {
+      ASSERT_EQ(play_detective_move(board(), g, round, 0, Move{18, taxi}), Refusal::accepted);
+      EXPECT_EQ(round.stage, Stage::over);
+      EXPECT_EQ(round.end, GameEnd::detective_found_fugitive);
+      EXPECT_EQ(round.capturer, 0);
+      EXPECT_EQ(play_detective_move(board(), g, round, 1,
+                                    Move{destinations(board(), g, 155, taxi, true).front(), taxi}),
+                Refusal::not_his_turn)
+          << "nobody moves after the capture";
+    } else {
+      ASSERT_EQ(finish_detectives_turn(g, round), Refusal::accepted);
+      EXPECT_EQ(round.stage, Stage::over);
+      EXPECT_EQ(round.end, GameEnd::fugitive_won);
+      EXPECT_EQ(begin_round(g).stage, Stage::over);
+    }
+  }
+}
+
+TEST(TurnEngine, AFugitiveWhoStepsOntoADetectiveIsFoundAtOnceEvenInADoubleMove) {
+  for (const bool double_move : {false, true}) {
+    GameState g = position(18, {{0, 21}});
+    g.fugitive_is_human = true;
+    Round round = begin_round(g);
+    if (double_move) {
+      ASSERT_EQ(begin_double_move(board(), g, round), Refusal::accepted);
+    }
+    ASSERT_EQ(play_fugitive_leg(board(), g, round, Move{21, taxi}), Refusal::accepted);
+    EXPECT_EQ(round.stage, Stage::over);
+    EXPECT_EQ(round.end, GameEnd::fugitive_on_detective);
+    EXPECT_EQ(round.capturer, 0);
+    EXPECT_EQ(g.fugitive.double_moves, 2) << "the double move is not spent";
+  }
+}
+
+TEST(TurnEngine, TheComputerDetectivesCaptureEndsTheTurnAtOnceAfterTheirJointMove) {
+  // The fugitive, shown on 21, is next to rouge (on 22): the computer detectives' plan lands on him.
+  GameState g = position(18, {{0, 22}, {1, 150}, {2, 155}});
+  g.detectives[2].kind = human;
+  Round round = begin_round(g);
+  ASSERT_EQ(play_fugitive_leg(board(), g, round, Move{21, black_ticket}), Refusal::accepted);
+  g.possible_locations = {{21, 1}};
+  Random random = make_random(5);
+  // The person (violet) moves first, then the computers.
+  DetectivesPass pass = plan_detectives_pass(board(), g, round, random);
+  ASSERT_EQ(pass.humans, (std::vector<int>{2}));
+  ASSERT_EQ(play_detective_move(board(), g, round, 2,
+                                Move{destinations(board(), g, 155, taxi, true).front(), taxi}),
+            Refusal::accepted);
+  pass = plan_detectives_pass(board(), g, round, random);
+  ASSERT_TRUE(pass.computers_play);
+  ASSERT_EQ(pass.plan[0], (Move{21, taxi}));
+  ASSERT_EQ(play_computer_detectives(board(), g, round, pass.plan), Refusal::accepted);
+  EXPECT_EQ(round.stage, Stage::over);
+  EXPECT_EQ(round.end, GameEnd::detective_found_fugitive);
+  EXPECT_EQ(round.capturer, 0);
+  // Both moved: they move together, and the game ends once they stand where they went.
+  EXPECT_NE(g.detectives[1].station, 150);
+  EXPECT_EQ(finish_detectives_turn(g, round), Refusal::not_his_turn);
+}
+
+}  // namespace
+}  // namespace vaurel
