@@ -10,8 +10,8 @@ namespace vaurel {
 std::vector<Move> choose_fugitive_move_confirme(const BoardGraph& board, const GameState& game,
                                                 Random& random) {
   const SearchBoard sb = make_search_board(board);
-  const std::vector<FugitiveOption> options = fugitive_options(board, sb, game);
-  if (options.empty()) return fugitive_without_options(board, game, random);
+  const std::vector<FugitiveChoice> options = scored_fugitive_choices(board, sb, game);
+  if (options.empty()) return fugitive_without_choices(board, game, random);
   std::size_t best = 0;
   int ties = 1;
   for (std::size_t i = 1; i < options.size(); ++i) {

@@ -47,7 +47,7 @@ std::size_t best_by_halving(std::size_t choices, int budget, Sample&& sample) {
   return alive.front();
 }
 
-std::vector<std::size_t> best_first(const std::vector<FugitiveOption>& options, bool doubles,
+std::vector<std::size_t> best_first(const std::vector<FugitiveChoice>& options, bool doubles,
                                     std::size_t kept) {
   std::vector<std::size_t> order;
   for (std::size_t i = 0; i < options.size(); ++i) {
@@ -64,8 +64,8 @@ std::vector<std::size_t> best_first(const std::vector<FugitiveOption>& options, 
 std::vector<Move> choose_fugitive_move_expert(const BoardGraph& board, const GameState& game,
                                               Random& random) {
   const SearchBoard sb = make_search_board(board);
-  const std::vector<FugitiveOption> options = fugitive_options(board, sb, game);
-  if (options.empty()) return fugitive_without_options(board, game, random);
+  const std::vector<FugitiveChoice> options = scored_fugitive_choices(board, sb, game);
+  if (options.empty()) return fugitive_without_choices(board, game, random);
   std::vector<std::size_t> kept = best_first(options, false, fugitive_singles_kept);
   const std::vector<std::size_t> doubles = best_first(options, true, fugitive_doubles_kept);
   kept.insert(kept.end(), doubles.begin(), doubles.end());

@@ -14,8 +14,7 @@ std::vector<Move> choose_fugitive_move_at(ComputerLevel level, const BoardGraph&
     case ComputerLevel::debutant:
       break;
   }
-  GameState copy = game;
-  return choose_fugitive_move(board, copy, random);
+  return choose_fugitive_move(board, game, random);
 }
 
 JointMove plan_detective_moves_at(ComputerLevel level, const BoardGraph& board, const GameState& game,
@@ -28,8 +27,7 @@ JointMove plan_detective_moves_at(ComputerLevel level, const BoardGraph& board, 
     case ComputerLevel::debutant:
       break;
   }
-  GameState copy = game;
-  return plan_detective_moves(board, copy, random, which);
+  return plan_detective_moves(board, game, random, which);
 }
 
 }  // namespace vaurel

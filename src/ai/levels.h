@@ -16,8 +16,6 @@
 
 namespace vaurel {
 
-enum class ComputerLevel { debutant, confirme, expert };
-
 // Empty: pass; one move; or the two legs of a double move, in playing order.
 std::vector<Move> choose_fugitive_move_at(ComputerLevel level, const BoardGraph& board, const GameState& game,
                                           Random& random);

@@ -119,8 +119,8 @@ int scarcity(int left_after) {
 
 }  // namespace
 
-std::vector<FugitiveOption> fugitive_options(const BoardGraph& board, const SearchBoard& sb,
-                                             const GameState& game) {
+std::vector<FugitiveChoice> scored_fugitive_choices(const BoardGraph& board, const SearchBoard& sb,
+                                                    const GameState& game) {
   const int from = game.fugitive.station;
   const Player who = Player::fugitive();
   const std::vector<Move> singles = moves_from(board, game, who, from, true);
@@ -129,25 +129,25 @@ std::vector<FugitiveOption> fugitive_options(const BoardGraph& board, const Sear
   const std::array<int, station_count> threat = threat_counts(sb, base);
   const bool due = double_move_forced(game);
 
-  std::vector<FugitiveOption> doubles;
+  std::vector<FugitiveChoice> doubles;
   if (may_begin_double_move(game)) {
     GameState copy = game;
     for (const Move& first : singles) {
       for (const DoubleMove& d : double_move_second_legs(board, copy, who, first.station, first.ticket)) {
-        doubles.push_back(FugitiveOption{{Move{d.station1, d.kind1}, Move{d.station2, d.kind2}}, 0});
+        doubles.push_back(FugitiveChoice{{Move{d.station1, d.kind1}, Move{d.station2, d.kind2}}, 0});
       }
     }
   }
-  std::vector<FugitiveOption> out;
+  std::vector<FugitiveChoice> out;
   if (!due || doubles.empty()) {
-    for (const Move& m : singles) out.push_back(FugitiveOption{{m}, 0});
+    for (const Move& m : singles) out.push_back(FugitiveChoice{{m}, 0});
   }
   out.insert(out.end(), doubles.begin(), doubles.end());
-  for (FugitiveOption& o : out) o.score = score_option(board, game, sb, base, threat, o.legs, due);
+  for (FugitiveChoice& o : out) o.score = score_option(board, game, sb, base, threat, o.legs, due);
   return out;
 }
 
-std::vector<Move> fugitive_without_options(const BoardGraph& board, const GameState& game, Random& random) {
+std::vector<Move> fugitive_without_choices(const BoardGraph& board, const GameState& game, Random& random) {
   const std::vector<Move> all = moves_from(board, game, Player::fugitive(), game.fugitive.station, false);
   if (all.empty()) return {};
   return {all[static_cast<std::size_t>(draw_below(random, static_cast<int>(all.size())))]};

@@ -15,17 +15,17 @@
 
 namespace vaurel {
 
-struct FugitiveOption {
+struct FugitiveChoice {
   std::vector<Move> legs;  // one move, or the two legs of a double move
   int score = 0;           // higher is better
 };
 
 // Every legal choice to a free station (only double moves when one is due and possible), scored. Empty
 // when the fugitive has no usable ticket or every way leads onto a detective.
-std::vector<FugitiveOption> fugitive_options(const BoardGraph& board, const SearchBoard& sb,
-                                             const GameState& game);
+std::vector<FugitiveChoice> scored_fugitive_choices(const BoardGraph& board, const SearchBoard& sb,
+                                                    const GameState& game);
 // When no choice keeps him off the detectives: pass if no ticket is usable, else step onto one of them.
-std::vector<Move> fugitive_without_options(const BoardGraph& board, const GameState& game, Random& random);
+std::vector<Move> fugitive_without_choices(const BoardGraph& board, const GameState& game, Random& random);
 
 // The detectives' judgement of their stations after a joint move: the weight they land on now, then how
 // near they stand to where the fugitive may go next, then how they spare their tickets.

@@ -11,6 +11,9 @@ namespace vaurel {
 
 enum DetectiveKind : int { absent = 0, human = 1, computer = 2 };
 
+// How well the computer plays its roles: "débutant", "confirmé" or "expert".
+enum class ComputerLevel { debutant = 0, confirme = 1, expert = 2 };
+
 constexpr int detective_count = 5;
 
 // A player: the fugitive, or a detective by its number 0 to 4.
@@ -56,8 +59,8 @@ struct LocationClass {
   friend bool operator==(const LocationClass&, const LocationClass&) = default;
 };
 
-inline constexpr std::array<std::uint32_t, detective_count> detective_colours = {
-    0xFF0000, 0xFFFF00, 0xFF00FF, 0x0000FF, 0x00FFFF};
+inline constexpr std::array<std::uint32_t, detective_count> detective_colours = {0xFF0000, 0xFFFF00, 0xFF00FF,
+                                                                                 0x0000FF, 0x00FFFF};
 
 // The one game of the program. It is overwritten member by member by a new or
 // loaded game and never replaced as a whole.
@@ -73,6 +76,7 @@ struct GameState {
   std::vector<LocationClass> location_classes;
   int moves_made = 0;
   bool fugitive_is_human = true;
+  ComputerLevel computer_level = ComputerLevel::debutant;
   friend bool operator==(const GameState&, const GameState&) = default;
 };
 

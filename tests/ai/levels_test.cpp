@@ -10,8 +10,8 @@
 
 #include "../support/test_seed.h"
 #include "ai_fixtures.h"
-#include "flow/game_configuration.h"
-#include "flow/new_game.h"
+#include "engine/deal.h"
+#include "engine/game_configuration.h"
 #include "model/possible_locations.h"
 #include "model/rules.h"
 
