@@ -16,18 +16,27 @@ namespace vaurel {
 
 namespace {
 
-constexpr int fugitive_playouts = 2000;
+constexpr int fugitive_playouts = 4000;
 constexpr int detective_playouts = 2000;
 constexpr std::size_t fugitive_singles_kept = 10;
 constexpr std::size_t fugitive_doubles_kept = 6;
 constexpr std::size_t alternatives_per_detective = 3;
+// The detectives' replies the fugitive plays out against: the rules of thumb's plan, then draws of the
+// first players' plan; one play-out in reply_models + 1 answers with the quick detectives instead.
+constexpr std::size_t reply_models = 4;
+// What spending a double move or a black ticket costs, in thousandths of a win.
+constexpr long double_move_handicap = 30;
+constexpr long black_ticket_handicap = 10;
 // How many fugitive moves ahead the play-outs look.
 constexpr int horizon = final_move;
 
 // Sequential halving: every choice still in gets the same share of the round's play-outs, the better half
-// goes on, until one is left. Sample(i) plays choice i out once and returns 1 for a win.
+// goes on, until one is left. Sample(i) plays choice i out once and returns 1 for a win. A choice's
+// handicap, in thousandths of a win per play-out, stands for what the play-outs cannot see: a double
+// move or a black ticket spent now is missing at the end of the game.
 template <class Sample>
-std::size_t best_by_halving(std::size_t choices, int budget, Sample&& sample) {
+std::size_t best_by_halving(const std::vector<long>& handicap, int budget, Sample&& sample) {
+  const std::size_t choices = handicap.size();
   std::vector<std::size_t> alive(choices);
   std::iota(alive.begin(), alive.end(), std::size_t{0});
   std::vector<long> wins(choices, 0);
@@ -40,8 +49,11 @@ std::size_t best_by_halving(std::size_t choices, int budget, Sample&& sample) {
       for (long i = 0; i < each; ++i) wins[a] += sample(a);
       plays[a] += each;
     }
+    const auto value = [&](std::size_t a, std::size_t b) {
+      return (1000 * wins[a] - handicap[a] * plays[a]) * plays[b];
+    };
     std::stable_sort(alive.begin(), alive.end(),
-                     [&](std::size_t a, std::size_t b) { return wins[a] * plays[b] > wins[b] * plays[a]; });
+                     [&](std::size_t a, std::size_t b) { return value(a, b) > value(b, a); });
     alive.resize((alive.size() + 1) / 2);
   }
   return alive.front();
@@ -72,11 +84,12 @@ std::vector<Move> choose_fugitive_move_expert(const BoardGraph& board, const Gam
   if (kept.size() == 1) return options[kept.front()].legs;
 
   // The detectives' next move cannot depend on where he truly is, only on what they see: it is worked out
-  // once per choice, as the rules of thumb and as the game's first detectives would play it; a third of
-  // the play-outs answer with the quick detectives instead.
+  // once per choice, as the rules of thumb and as the game's first detectives would play it; some of the
+  // play-outs answer with the quick detectives instead.
   const SimState start = make_sim_state(game, game.fugitive.station);
   std::vector<SimState> after(kept.size(), start);
-  std::vector<std::array<JointMove, 2>> replies(kept.size());
+  std::vector<std::array<JointMove, reply_models>> replies(kept.size());
+  std::vector<long> handicap(kept.size(), 0);
   for (std::size_t i = 0; i < kept.size(); ++i) {
     const std::vector<Move>& legs = options[kept[i]].legs;
     GameState seen = game;
@@ -87,25 +100,29 @@ std::vector<Move> choose_fugitive_move_expert(const BoardGraph& board, const Gam
     if (legs.size() == 2) {
       seen.fugitive.double_moves -= 1;
       after[i].double_moves -= 1;
+      if (!double_move_forced(game)) handicap[i] += double_move_handicap;
     }
+    for (const Move& leg : legs) handicap[i] += leg.ticket == black_ticket ? black_ticket_handicap : 0;
     DetectiveFlags which{};
     for (int d = 0; d < detective_count; ++d) {
       which[d] = seen.detectives[d].kind != absent && detective_can_move(board, seen, d);
     }
     const DetectivePlanner planner = make_detective_planner(board, sb, seen, which);
     replies[i][0] = as_joint_move(planner, improve_plan(planner, random));
-    replies[i][1] = plan_detective_moves(board, seen, random, which);
+    // The first players' plan is a draw among equally good joint moves: a few draws.
+    for (std::size_t r = 1; r < reply_models; ++r)
+      replies[i][r] = plan_detective_moves(board, seen, random, which);
   }
 
   std::vector<long> played(kept.size(), 0);
-  const std::size_t best = best_by_halving(kept.size(), fugitive_playouts, [&](std::size_t i) {
+  const std::size_t best = best_by_halving(handicap, fugitive_playouts, [&](std::size_t i) {
     SimState s = after[i];
-    const long model = played[i]++ % 3;
+    const auto model = static_cast<std::size_t>(played[i]++ % (reply_models + 1));
     bool found = false;
-    if (model == 2) {
+    if (model == reply_models) {
       found = quick_detectives_turn(sb, s, random);
     } else {
-      const JointMove& reply = replies[i][static_cast<std::size_t>(model)];
+      const JointMove& reply = replies[i][model];
       for (int d = 0; d < detective_count; ++d) {
         if (reply[d]) found = sim_detective_move(s, d, reply[d]->station, reply[d]->ticket) || found;
       }
@@ -151,19 +168,20 @@ JointMove plan_detective_moves_expert(const BoardGraph& board, const GameState& 
   }
   if (plans.size() == 1 || game.possible_locations.empty()) return as_joint_move(planner, base);
 
-  const std::size_t best = best_by_halving(plans.size(), detective_playouts, [&](std::size_t i) {
-    const int station = draw_possible_station(game, random);
-    SimState s = make_sim_state(game, station);
-    bool found = false;
-    for (std::size_t m = 0; m < planner.movers.size(); ++m) {
-      if (plans[i][m] < 0) continue;
-      const Move& move = planner.moves[m][static_cast<std::size_t>(plans[i][m])];
-      found = sim_detective_move(s, planner.movers[m], move.station, move.ticket) || found;
-    }
-    if (found) return 1;
-    if (s.moves_made >= final_move) return 0;
-    return fugitive_wins_playout(sb, s, false, game.moves_made + horizon, random) ? 0 : 1;
-  });
+  const std::size_t best =
+      best_by_halving(std::vector<long>(plans.size(), 0), detective_playouts, [&](std::size_t i) {
+        const int station = draw_possible_station(game, random);
+        SimState s = make_sim_state(game, station);
+        bool found = false;
+        for (std::size_t m = 0; m < planner.movers.size(); ++m) {
+          if (plans[i][m] < 0) continue;
+          const Move& move = planner.moves[m][static_cast<std::size_t>(plans[i][m])];
+          found = sim_detective_move(s, planner.movers[m], move.station, move.ticket) || found;
+        }
+        if (found) return 1;
+        if (s.moves_made >= final_move) return 0;
+        return fugitive_wins_playout(sb, s, false, game.moves_made + horizon, random) ? 0 : 1;
+      });
   return as_joint_move(planner, plans[best]);
 }
 
