@@ -5,6 +5,7 @@
 // time, so a seed replays a game on every machine.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <numeric>
 
 #include "ai/fugitive_ai.h"
@@ -25,9 +26,9 @@ constexpr std::size_t alternatives_per_detective = 3;
 // first players' plan; one play-out in reply_models + 1 answers with the quick detectives instead.
 constexpr std::size_t reply_models = 4;
 // What spending a double move or a black ticket costs, in thousandths of a win.
-constexpr long double_move_handicap = 30;
-constexpr long black_ticket_handicap = 10;
-// How many fugitive moves ahead the play-outs look.
+constexpr std::int64_t double_move_handicap = 30;
+constexpr std::int64_t black_ticket_handicap = 10;
+// How many fugitive moves ahead the play-outs look: to the end of the game.
 constexpr int horizon = final_move;
 
 // Sequential halving: every choice still in gets the same share of the round's play-outs, the better half
@@ -35,18 +36,19 @@ constexpr int horizon = final_move;
 // handicap, in thousandths of a win per play-out, stands for what the play-outs cannot see: a double
 // move or a black ticket spent now is missing at the end of the game.
 template <class Sample>
-std::size_t best_by_halving(const std::vector<long>& handicap, int budget, Sample&& sample) {
+std::size_t best_by_halving(const std::vector<std::int64_t>& handicap, int budget, Sample&& sample) {
   const std::size_t choices = handicap.size();
   std::vector<std::size_t> alive(choices);
   std::iota(alive.begin(), alive.end(), std::size_t{0});
-  std::vector<long> wins(choices, 0);
-  std::vector<long> plays(choices, 0);
+  // 64 bits: the products below pass 2^31, and a long has 32 bits in the browser.
+  std::vector<std::int64_t> wins(choices, 0);
+  std::vector<std::int64_t> plays(choices, 0);
   int rounds = 0;
   for (std::size_t n = choices; n > 1; n = (n + 1) / 2) ++rounds;
   while (alive.size() > 1) {
-    const long each = std::max<long>(1, budget / (rounds * static_cast<long>(alive.size())));
+    const int each = std::max(1, budget / (rounds * static_cast<int>(alive.size())));
     for (const std::size_t a : alive) {
-      for (long i = 0; i < each; ++i) wins[a] += sample(a);
+      for (int i = 0; i < each; ++i) wins[a] += sample(a);
       plays[a] += each;
     }
     const auto value = [&](std::size_t a, std::size_t b) {
@@ -89,7 +91,7 @@ std::vector<Move> choose_fugitive_move_expert(const BoardGraph& board, const Gam
   const SimState start = make_sim_state(game, game.fugitive.station);
   std::vector<SimState> after(kept.size(), start);
   std::vector<std::array<JointMove, reply_models>> replies(kept.size());
-  std::vector<long> handicap(kept.size(), 0);
+  std::vector<std::int64_t> handicap(kept.size(), 0);
   for (std::size_t i = 0; i < kept.size(); ++i) {
     const std::vector<Move>& legs = options[kept[i]].legs;
     GameState seen = game;
@@ -169,7 +171,7 @@ JointMove plan_detective_moves_expert(const BoardGraph& board, const GameState& 
   if (plans.size() == 1 || game.possible_locations.empty()) return as_joint_move(planner, base);
 
   const std::size_t best =
-      best_by_halving(std::vector<long>(plans.size(), 0), detective_playouts, [&](std::size_t i) {
+      best_by_halving(std::vector<std::int64_t>(plans.size(), 0), detective_playouts, [&](std::size_t i) {
         const int station = draw_possible_station(game, random);
         SimState s = make_sim_state(game, station);
         bool found = false;
