@@ -12,4 +12,17 @@ if(TARGET vaurel-sim)
   add_test(NAME sim.decide_unreadable COMMAND sh -c
     "out=$($0 --decide 64-3-2/1/1 2>&1); test $? = 1 && test \"$out\" = 'vaurel-sim: unreadable game record'"
     $<TARGET_FILE:vaurel-sim>)
+  # Every pair of levels plays whole games under the simulator's invariants (it stops at the first
+  # broken one, and the turn engine refuses an illegal move), and the same seed replays the same games.
+  add_test(NAME sim.levels COMMAND sh -c [=[
+    for f in debutant confirme expert; do
+      for d in debutant confirme expert; do
+        run() { "$0" --games 2 --seed 11 --detectives 3 --fugitif $f --detectives-niveau $d; }
+        a=$(run) || exit 1
+        b=$(run) || exit 1
+        test "${a##*signature }" = "${b##*signature }" || { echo "$f/$d: $a / $b"; exit 1; }
+      done
+    done
+    "$0" --games 1 --seed 1 --fugitif champion 2>/dev/null; test $? = 2]=]
+    $<TARGET_FILE:vaurel-sim>)
 endif()

@@ -12,6 +12,7 @@ struct GameConfiguration {
   std::array<int, detective_count> detective_kinds = {human, human, human, human, human};
   bool black_tickets_enabled = true;
   bool limited_tickets = true;
+  ComputerLevel computer_level = ComputerLevel::debutant;
   friend bool operator==(const GameConfiguration&, const GameConfiguration&) = default;
 };
 

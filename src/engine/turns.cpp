@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "ai/fugitive_ai.h"
+#include "ai/levels.h"
 #include "model/possible_locations.h"
 
 namespace vaurel {
@@ -151,7 +151,7 @@ Refusal play_fugitive_turn(const BoardGraph& board, GameState& game, Round& roun
 }
 
 std::vector<Move> computer_fugitive_choice(const BoardGraph& board, const GameState& game, Random& random) {
-  return choose_fugitive_move(board, game, random);
+  return choose_fugitive_move_at(game.computer_level, board, game, random);
 }
 
 DetectivesPass plan_detectives_pass(const BoardGraph& board, const GameState& game, const Round& round,
@@ -165,7 +165,7 @@ DetectivesPass plan_detectives_pass(const BoardGraph& board, const GameState& ga
     if (game.detectives[d].kind == computer) pass.computers[d] = any_computer = true;
   }
   // Planned at every pass, human detectives or not, so that a seed draws the same numbers whoever plays.
-  pass.plan = plan_detective_moves(board, game, random, pass.computers);
+  pass.plan = plan_detective_moves_at(game.computer_level, board, game, random, pass.computers);
   pass.computers_play = pass.humans.empty() && any_computer;
   pass.turn_done = pass.humans.empty() && !any_computer;
   return pass;

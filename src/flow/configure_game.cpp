@@ -24,6 +24,7 @@ constexpr std::array<std::array<std::string_view, 3>, detective_count> detective
      "Détective bleu ciel : intelligence artificielle"_l1},
 }};
 
+constexpr int line_count = 9;
 constexpr int enter_key = 13;
 constexpr int escape_key = 27;
 
@@ -41,6 +42,10 @@ ConfigurationScreen configuration_screen(const GameConfiguration& configuration)
   screen.labels[6] = configuration.black_tickets_enabled ? "Black-tickets pour le vaurel : activés"_l1
                                                          : "Black-tickets pour le vaurel : désactivés"_l1;
   screen.labels[7] = configuration.limited_tickets ? "Tickets limités : oui"_l1 : "Tickets limités : non"_l1;
+  screen.labels[8] =
+      configuration.computer_level == ComputerLevel::expert     ? "Niveau de l'ordinateur : expert"_l1
+      : configuration.computer_level == ComputerLevel::confirme ? "Niveau de l'ordinateur : confirmé"_l1
+                                                                : "Niveau de l'ordinateur : débutant"_l1;
 
   const auto& kinds = configuration.detective_kinds;
   const bool any_detective = std::any_of(kinds.begin(), kinds.end(), [](int k) { return k != absent; });
@@ -83,13 +88,14 @@ void draw_configuration_screen(Surface& s, const ConfigurationScreen& screen) {
   // The map of a game played before leaves a wider line: the outlines must lie on the boxes'
   // zones, one pixel wide.
   set_line_width(s, 1);
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < line_count; ++i) {
     draw_rectangle_top_down(s, layout.box_left, layout.box_bottom(i), layout.box_width, h);
     move_to_top_down(s, layout.label_left[i], layout.box_bottom(i) - 2);
     draw_text(s, screen.labels[i]);
   }
   set_color(s, screen.message_colour);
-  draw_text_box(s, Alignment::centred, 10, surface_width(s) - 10, surface_height(s) - 100 - 9 * h,
+  // The message stays one line step below the last box.
+  draw_text_box(s, Alignment::centred, 10, surface_width(s) - 10, surface_height(s) - 110 - 10 * h,
                 screen.message, 40);
 }
 
@@ -103,6 +109,11 @@ GameConfiguration cycle_option(GameConfiguration configuration, int line) {
     configuration.black_tickets_enabled = !configuration.black_tickets_enabled;
   } else if (line == 7) {
     configuration.limited_tickets = !configuration.limited_tickets;
+  } else if (line == 8) {
+    configuration.computer_level =
+        configuration.computer_level == ComputerLevel::debutant   ? ComputerLevel::confirme
+        : configuration.computer_level == ComputerLevel::confirme ? ComputerLevel::expert
+                                                                  : ComputerLevel::debutant;
   }
   return configuration;
 }
@@ -119,7 +130,7 @@ std::optional<GameConfiguration> configure_game(Surface& s, GameConfiguration co
     if (screen.accepts_enter) zones.push_back(KeyZone{enter_key});
     zones.push_back(KeyZone{escape_key});
     const std::size_t first_box = zones.size();
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < line_count; ++i) {
       zones.push_back(RectZone{layout.box_left, layout.box_bottom(i), layout.box_width, layout.line_height});
     }
 

@@ -46,6 +46,36 @@ std::vector<int> walk_links(const BoardGraph& board, int station, int kind) {
 
 }  // namespace
 
+std::vector<std::uint8_t> link_distances(const BoardGraph& board) {
+  constexpr auto n = static_cast<std::size_t>(station_count);
+  std::vector<std::vector<int>> near(n);
+  for (int s = 0; s < station_count; ++s) {
+    for (int kind = metro; kind <= taxi; ++kind) {
+      for (const int t : linked_stations(board, s, kind)) {
+        if (t >= 0 && t < station_count) near[static_cast<std::size_t>(s)].push_back(t);
+      }
+    }
+  }
+  std::vector<std::uint8_t> distance(n * n, no_link_path);
+  std::vector<int> queue(n);
+  for (std::size_t from = 0; from < n; ++from) {
+    std::uint8_t* row = &distance[from * n];
+    std::size_t head = 0;
+    std::size_t tail = 0;
+    row[from] = 0;
+    queue[tail++] = static_cast<int>(from);
+    while (head < tail) {
+      const int at = queue[head++];
+      for (const int t : near[static_cast<std::size_t>(at)]) {
+        if (row[t] != no_link_path) continue;
+        row[t] = static_cast<std::uint8_t>(row[at] + 1);
+        queue[tail++] = t;
+      }
+    }
+  }
+  return distance;
+}
+
 std::vector<int> linked_stations(const BoardGraph& board, int station, int kind) {
   if (board.neighbours.size() == static_cast<std::size_t>(station_count) && station >= 0 &&
       station < station_count && kind >= metro && kind <= black_ticket) {
@@ -62,6 +92,7 @@ void index_links(BoardGraph& board) {
     }
   }
   board.neighbours = std::move(index);
+  board.link_distances = link_distances(board);
 }
 
 bool station_served(const BoardGraph& board, int station, int kind) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace vaurel {
@@ -38,10 +39,18 @@ struct BoardGraph {
   // index_links; the computer players ask for neighbours far too often to walk 455 links
   // each time. A board without it (a hand-made test map) is walked instead.
   std::vector<std::array<std::vector<int>, 4>> neighbours;
+  // The fewest métro, bus or taxi links from one station to another, tickets left aside (row by row,
+  // 99 when none lead there), filled by index_links: the stronger computer players measure with it at
+  // every step of their look-ahead.
+  std::vector<std::uint8_t> link_distances;
 };
 
+constexpr std::uint8_t no_link_path = 99;
+
 BoardGraph make_board();
-// Fills board.neighbours from the link lists; call again after changing a list.
+// The table of board.link_distances, worked out from the link lists.
+std::vector<std::uint8_t> link_distances(const BoardGraph& board);
+// Fills board.neighbours and board.link_distances from the link lists; call again after changing a list.
 void index_links(BoardGraph& board);
 
 // Stations reached by one link of that kind, in the order of the link list; for a black

@@ -9,6 +9,9 @@ namespace vaurel {
 
 enum DetectiveKind : int { absent = 0, human = 1, computer = 2 };
 
+// How well the computer plays its roles: "débutant", "confirmé" or "expert".
+enum class ComputerLevel { debutant = 0, confirme = 1, expert = 2 };
+
 constexpr int detective_count = 5;
 
 // A player: the fugitive, or a detective by its number 0 to 4.
@@ -71,6 +74,7 @@ struct GameState {
   std::vector<LocationClass> location_classes;
   int moves_made = 0;
   bool fugitive_is_human = true;
+  ComputerLevel computer_level = ComputerLevel::debutant;
   friend bool operator==(const GameState&, const GameState&) = default;
 };
 

@@ -79,6 +79,10 @@ std::string encode_game_record(const GameState& game) {
   fields.push_back(join(locations, "-"));
   fields.push_back(std::to_string(game.moves_made));
   fields.emplace_back(game.fugitive_is_human ? "1" : "0");
+  // A twelfth field only for the stronger levels: a débutant game's record stays what it always was,
+  // and a program that knows no levels reads it as a débutant game.
+  if (game.computer_level == ComputerLevel::confirme) fields.emplace_back("1");
+  if (game.computer_level == ComputerLevel::expert) fields.emplace_back("2");
   return join(fields, "/");
 }
 
@@ -156,6 +160,11 @@ bool decode_game_record(GameState& game, std::string_view text) {
   if (!moves || !within(*moves, 0, final_move - 1)) return false;
   loaded.moves_made = static_cast<int>(*moves);
   loaded.fugitive_is_human = fields[10] == "1";
+  // Records written before the levels have eleven fields: their games were played at the first level.
+  const std::string_view level = fields.size() > record_fields ? std::string_view(fields[11]) : "";
+  loaded.computer_level = level == "1"   ? ComputerLevel::confirme
+                          : level == "2" ? ComputerLevel::expert
+                                         : ComputerLevel::debutant;
 
   refresh_location_classes(loaded);
 
@@ -167,6 +176,7 @@ bool decode_game_record(GameState& game, std::string_view text) {
   game.location_classes = std::move(loaded.location_classes);
   game.moves_made = loaded.moves_made;
   game.fugitive_is_human = loaded.fugitive_is_human;
+  game.computer_level = loaded.computer_level;
   return true;
 }
 

@@ -1,4 +1,5 @@
-// The game's one text form: eleven "/"-separated fields, used by saved games, the simulator and tests.
+// The game's one text form: eleven "/"-separated fields (a twelfth for the computer's stronger levels),
+// used by saved games, the simulator and tests.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +30,8 @@ inline constexpr std::size_t longest_game_record =
     + station_count * (record_widths::signed_int + 1 + record_widths::signed_weight) +
     (station_count - 1)              // possible locations
     + record_widths::signed_int + 1  // moves, who plays
-    + 10;                            // the "/" between fields
+    + 1                              // the computer's level, when it is not the first
+    + 11;                            // the "/" between fields
 
 std::string encode_game_record(const GameState& game);
 // Commits the record into the game only when the whole of it is good and playable;

@@ -11,7 +11,7 @@
 //     map                                  the middle of the map
 //     menu N                               the middle of main-menu entry N (1 to 5)
 //     menu_gap N                           between menu entries N and N + 1, where nothing answers
-//     configuration N                      the middle of line N's box on the new game's screen (0 to 7)
+//     configuration N                      the middle of line N's box on the new game's screen (0 to 8)
 //     ticket KIND                          the middle of a ticket button (metro bus taxi black double)
 //     station N                            the centre of station N
 //   e2e_screens colour NAME              RRGGBB: prompt, red_detective, strip
@@ -182,7 +182,7 @@ bool named_point(const std::string& name, const char* arg, Point& p) {
     const RectZone upper = bottom_up(menu_entry_zone(s, n));
     const RectZone lower = bottom_up(menu_entry_zone(s, n + 1));
     p = {upper.x + upper.width / 2, (lower.y + lower.height + upper.y) / 2};
-  } else if (name == "configuration" && arg != nullptr && in_range(arg, 0, 7, n)) {
+  } else if (name == "configuration" && arg != nullptr && in_range(arg, 0, 8, n)) {
     const ConfigurationLayout layout = configuration_layout(s, configuration_screen(starting_configuration));
     p = middle(
         bottom_up(RectZone{layout.box_left, layout.box_bottom(n), layout.box_width, layout.line_height}));

@@ -17,8 +17,8 @@ namespace {
 
 constexpr int H = 603;
 constexpr int h = 17;  // line height of the 13-pixel font, plus 4
-// Bottom edges of the eight boxes, counted from the top of the window.
-constexpr int box_bottom[8] = {37, 64, 91, 118, 145, 172, 199, 226};
+// Bottom edges of the nine boxes, counted from the top of the window.
+constexpr int box_bottom[9] = {37, 64, 91, 118, 145, 172, 199, 226, 253};
 
 struct Screen {
   HeadlessPlatform platform;
@@ -34,10 +34,10 @@ struct Screen {
   std::uint32_t at_top_down(int x, int y_top) const { return pixel_color(s, x, H - y_top); }
 };
 
-// The rows of the message, as a screen drawn from that text alone shows them.
+// The rows of the message, under the last box, as a screen drawn from that text alone shows them.
 std::vector<std::uint32_t> message_rows(const Surface& s) {
   std::vector<std::uint32_t> out;
-  for (int y = 250; y < 364; ++y) {
+  for (int y = 223; y < H - box_bottom[8]; ++y) {
     for (int x = 0; x < 1000; ++x) out.push_back(pixel_color(s, x, y));
   }
   return out;
@@ -48,14 +48,14 @@ std::vector<std::uint32_t> expected_message_rows(std::string_view latin1, std::u
   Surface s = make_surface(platform);
   open_window(s, 1000, 603, 10, 10);
   set_color(s, colour);
-  draw_text_box(s, Alignment::centred, 10, 990, 350, latin1, 40);
+  draw_text_box(s, Alignment::centred, 10, 990, 323, latin1, 40);
   return message_rows(s);
 }
 
 void check_starting_screen(const Screen& screen) {
   // The widest starting label is "Black-tickets pour le vaurel : activés", 38 cells of 8 pixels:
   // it starts at 500 - 152 = 348, so the boxes run from 346 and are 308 wide.
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < 9; ++i) {
     SCOPED_TRACE(i);
     const int bottom = box_bottom[i];
     EXPECT_EQ(screen.at_top_down(346, bottom), 0x000000U);
@@ -100,8 +100,13 @@ TEST(ConfigureGame, LabelsFollowTheValues) {
       "Détective bleu ciel : intelligence artificielle",
       "Black-tickets pour le vaurel : désactivés",
       "Tickets limités : non",
+      "Niveau de l'ordinateur : débutant",
   };
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(utf8_from_latin1(screen.labels[i]), expected[i]) << i;
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(utf8_from_latin1(screen.labels[i]), expected[i]) << i;
+  c.computer_level = ComputerLevel::confirme;
+  EXPECT_EQ(utf8_from_latin1(configuration_screen(c).labels[8]), "Niveau de l'ordinateur : confirmé");
+  c.computer_level = ComputerLevel::expert;
+  EXPECT_EQ(utf8_from_latin1(configuration_screen(c).labels[8]), "Niveau de l'ordinateur : expert");
 }
 
 struct CyclingCase {
@@ -132,6 +137,9 @@ TEST(ConfigureGame, EachClickMovesItsLineToTheNextValueAndEnterAcceptsWhatIsShow
       {6, 2, starting_configuration},
       {7, 1, with([](GameConfiguration& c) { c.limited_tickets = false; })},
       {7, 2, starting_configuration},
+      {8, 1, with([](GameConfiguration& c) { c.computer_level = ComputerLevel::confirme; })},
+      {8, 2, with([](GameConfiguration& c) { c.computer_level = ComputerLevel::expert; })},
+      {8, 3, starting_configuration},
   };
   for (const CyclingCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "line " << c.line << ", " << c.clicks << " clicks");
@@ -141,6 +149,27 @@ TEST(ConfigureGame, EachClickMovesItsLineToTheNextValueAndEnterAcceptsWhatIsShow
     const std::optional<GameConfiguration> result = screen.run();
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(*result, c.expected);
+  }
+}
+
+// After a click the screen shows the level it now holds, drawn as a screen of that level alone would be.
+TEST(ConfigureGame, TheLevelsLineShowsTheLevelClickedTo) {
+  GameConfiguration shown = starting_configuration;
+  for (const ComputerLevel level :
+       {ComputerLevel::confirme, ComputerLevel::expert, ComputerLevel::debutant}) {
+    SCOPED_TRACE(static_cast<int>(level));
+    Screen screen;
+    screen.click_line(8, static_cast<int>(level) == 0 ? 3 : static_cast<int>(level));
+    screen.platform.type(27);
+    EXPECT_EQ(screen.run(), std::nullopt);
+    shown.computer_level = level;
+    Screen expected;
+    draw_configuration_screen(expected.s, configuration_screen(shown));
+    bool same = true;
+    for (int y = 0; y < H && same; ++y) {
+      for (int x = 0; x < 1000 && same; ++x) same = screen.at_top_down(x, y) == expected.at_top_down(x, y);
+    }
+    EXPECT_TRUE(same);
   }
 }
 
@@ -180,7 +209,8 @@ TEST(ConfigureGame, ClicksInTheGapsOrBesideTheBoxesChangeNothing) {
   Screen screen;
   screen.click_top_down(500, 38);   // gap under box 0
   screen.click_top_down(500, 46);   // gap above box 1
-  screen.click_top_down(500, 227);  // under the last box
+  screen.click_top_down(500, 227);  // under the box of the tickets' limit
+  screen.click_top_down(500, 254);  // under the last box
   screen.click_top_down(345, 30);   // left of box 0
   screen.click_top_down(655, 30);   // right of box 0
   screen.click_top_down(500, 10);   // above every box
@@ -191,11 +221,11 @@ TEST(ConfigureGame, ClicksInTheGapsOrBesideTheBoxesChangeNothing) {
 TEST(ConfigureGame, AClickOnABoxOutlineCounts) {
   Screen screen;
   screen.click_top_down(346, box_bottom[0] - h);  // top-left corner of the fugitive's box
-  screen.click_top_down(654, box_bottom[7]);      // bottom-right corner of the last box
+  screen.click_top_down(654, box_bottom[8]);      // bottom-right corner of the last box
   screen.platform.type(13);
   GameConfiguration expected = starting_configuration;
   expected.fugitive_is_human = true;
-  expected.limited_tickets = false;
+  expected.computer_level = ComputerLevel::confirme;
   EXPECT_EQ(screen.run(), expected);
 }
 

@@ -157,6 +157,7 @@ TEST(GameRecord, LongestRecord) {
   for (DetectiveRecord& d : game.detectives) d = {0, widest, widest, widest, widest, widest};
   game.possible_locations.assign(station_count, Location{widest, std::numeric_limits<std::int64_t>::min()});
   game.moves_made = widest;
+  game.computer_level = ComputerLevel::expert;
   EXPECT_EQ(encode_game_record(game).size(), longest_game_record);
 }
 
@@ -170,6 +171,33 @@ TEST(GameRecord, EmptyPossibleLocations) {
   EXPECT_TRUE(loaded.possible_locations.empty());
   // Nothing to classify: the classes shown before stay.
   EXPECT_EQ(loaded.location_classes, game_in_progress().location_classes);
+}
+
+// The computer's level rides in a twelfth field, written only when it is not the first level, so that
+// every record written before the levels, and every débutant game's, stays as it was.
+TEST(GameRecord, TheComputersLevelComesBackAndOlderRecordsAreDebutant) {
+  struct Case {
+    ComputerLevel level;
+    std::string record;
+  };
+  const Case cases[] = {{ComputerLevel::debutant, example},
+                        {ComputerLevel::confirme, example + "/1"},
+                        {ComputerLevel::expert, example + "/2"}};
+  for (const Case& c : cases) {
+    GameState game = game_in_progress();
+    game.computer_level = ComputerLevel::expert;  // whatever the game held before
+    ASSERT_TRUE(decode_game_record(game, c.record));
+    EXPECT_EQ(game.computer_level, c.level) << c.record;
+    EXPECT_EQ(encode_game_record(game), c.record);
+  }
+  // A twelfth field the game does not know is a débutant game, as every other field it ignores.
+  for (const std::string& unknown :
+       {std::string("/0"), std::string("/3"), std::string("/"), std::string("/x/2")}) {
+    GameState game = game_in_progress();
+    game.computer_level = ComputerLevel::confirme;
+    ASSERT_TRUE(decode_game_record(game, example + unknown)) << unknown;
+    EXPECT_EQ(game.computer_level, ComputerLevel::debutant) << unknown;
+  }
 }
 
 TEST(GameRecord, FieldsAfterTheEleventhAreIgnored) {

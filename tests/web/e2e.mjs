@@ -880,16 +880,21 @@ async function twoTabs() {
   await context.close();
 }
 
-// ---- The detectives' plan in a page ------------------------------------------------------
+// ---- The computer players in a page ------------------------------------------------------
 
 async function planInPage() {
   const { context, page } = await launch(join(work, 'profile-bench'));
   await page.goto(process.env.BENCH);
   await page.waitForFunction(() => document.title.startsWith('plan_us'), null, { timeout: 120000 });
-  const [, micros, , pool] = (await page.title()).split(' ');
+  const [, micros, , pool, , fugitive, , detectives] = (await page.title()).split(' ');
   figures.push(`detectives' worst plan in the page: ${micros} µs (median of 21 batches of 10, pool of ` +
     `${pool} joint moves; budget 1000 µs${Number(micros) <= 1000 ? '' : ', OVER BUDGET'})`);
   assert.ok(Number(pool) > 0, 'the plan weighed joint moves');
+  for (const [side, ms] of [['fugitive', fugitive], ['detectives', detectives]]) {
+    figures.push(`expert ${side}, slowest decision in the page: ${ms} ms (budget 1000 ms` +
+      `${Number(ms) <= 1000 ? '' : ', OVER BUDGET'})`);
+    assert.ok(Number(ms) > 0, `the expert ${side} decided`);
+  }
   await context.close();
 }
 

@@ -31,13 +31,17 @@ struct Options {
   int detectives = detective_count;
   bool unlimited = false;
   bool no_black = false;
+  ComputerLevel fugitive_level = ComputerLevel::debutant;
+  ComputerLevel detectives_level = ComputerLevel::debutant;
   std::optional<std::string> decide;
 };
 
 int usage() {
   std::fprintf(stderr,
                "usage: vaurel-sim --games N --seed S [--detectives K] [--unlimited] [--no-black]\n"
-               "       vaurel-sim --decide RECORD\n");
+               "                  [--fugitif LEVEL] [--detectives-niveau LEVEL]\n"
+               "       vaurel-sim --decide RECORD\n"
+               "LEVEL: debutant (the default), confirme or expert\n");
   return 2;
 }
 
@@ -47,6 +51,19 @@ bool read_number(const char* text, unsigned long long& value) {
   errno = 0;
   value = std::strtoull(text, &end, 10);
   return errno == 0 && *end == '\0' && text[0] != '-';
+}
+
+bool read_level(std::string_view text, ComputerLevel& level) {
+  if (text == "debutant") {
+    level = ComputerLevel::debutant;
+  } else if (text == "confirme") {
+    level = ComputerLevel::confirme;
+  } else if (text == "expert") {
+    level = ComputerLevel::expert;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -68,6 +85,10 @@ bool parse(int argc, char** argv, Options& o) {
       o.unlimited = true;
     } else if (arg == "--no-black") {
       o.no_black = true;
+    } else if (arg == "--fugitif" && has_value && read_level(argv[i + 1], o.fugitive_level)) {
+      ++i;
+    } else if (arg == "--detectives-niveau" && has_value && read_level(argv[i + 1], o.detectives_level)) {
+      ++i;
     } else if (arg == "--decide" && has_value) {
       o.decide = argv[++i];
     } else {
@@ -147,6 +168,9 @@ struct Simulation {
   const BoardGraph& board;
   Random& random;
   Signature& signature;
+  // The game has one level for the computer; here each side may play at its own, set before its turn.
+  ComputerLevel fugitive_level = ComputerLevel::debutant;
+  ComputerLevel detectives_level = ComputerLevel::debutant;
   long decisions = 0;
   double decision_seconds = 0;
   double longest = 0;
@@ -176,6 +200,7 @@ struct Simulation {
   }
 
   void fugitive_turn(GameState& game, Round& round) {
+    game.computer_level = fugitive_level;
     const std::vector<Move> legs = timed([&] { return computer_fugitive_choice(board, game, random); });
     if (legs.empty()) {
       accepted(play_fugitive_pass(board, game, round));
@@ -191,6 +216,7 @@ struct Simulation {
   }
 
   void detectives_turn(GameState& game, Round& round) {
+    game.computer_level = detectives_level;
     while (round.stage == Stage::detectives) {
       const DetectivesPass pass = timed([&] { return plan_detectives_pass(board, game, round, random); });
       if (pass.turn_done) {
@@ -225,7 +251,7 @@ int simulate(const BoardGraph& board, const Options& o) {
 
   Random random = make_random(o.seed);
   Signature signature;
-  Simulation simulation{board, random, signature};
+  Simulation simulation{board, random, signature, o.fugitive_level, o.detectives_level};
   long detective_wins = 0;
   long fugitive_wins = 0;
   long total_moves = 0;

@@ -1,0 +1,190 @@
+// The "expert" players: the few choices the rules of thumb like best, each played out to the end of the
+// game many times with quick players on both sides; the choice that wins most often is played.
+// The detectives play out from stations drawn among the fugitive's possible locations by weight; the
+// fugitive plays out against every reply of the detectives. The number of play-outs is fixed, never the
+// time, so a seed replays a game on every machine.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <numeric>
+
+#include "ai/fugitive_ai.h"
+#include "ai/levels.h"
+#include "ai/rules_of_thumb.h"
+#include "ai/simulation.h"
+
+namespace vaurel {
+
+namespace {
+
+constexpr int fugitive_playouts = 4000;
+constexpr int detective_playouts = 2000;
+constexpr std::size_t fugitive_singles_kept = 10;
+constexpr std::size_t fugitive_doubles_kept = 6;
+constexpr std::size_t alternatives_per_detective = 3;
+// The detectives' replies the fugitive plays out against: the rules of thumb's plan, then draws of the
+// first players' plan; one play-out in reply_models + 1 answers with the quick detectives instead.
+constexpr std::size_t reply_models = 4;
+// What spending a double move or a black ticket costs, in thousandths of a win.
+constexpr std::int64_t double_move_handicap = 30;
+constexpr std::int64_t black_ticket_handicap = 10;
+// How many fugitive moves ahead the play-outs look: to the end of the game.
+constexpr int horizon = final_move;
+
+// Sequential halving: every choice still in gets the same share of the round's play-outs, the better half
+// goes on, until one is left. Sample(i) plays choice i out once and returns 1 for a win. A choice's
+// handicap, in thousandths of a win per play-out, stands for what the play-outs cannot see: a double
+// move or a black ticket spent now is missing at the end of the game.
+template <class Sample>
+std::size_t best_by_halving(const std::vector<std::int64_t>& handicap, int budget, Sample&& sample) {
+  const std::size_t choices = handicap.size();
+  std::vector<std::size_t> alive(choices);
+  std::iota(alive.begin(), alive.end(), std::size_t{0});
+  // 64 bits: the products below pass 2^31, and a long has 32 bits in the browser.
+  std::vector<std::int64_t> wins(choices, 0);
+  std::vector<std::int64_t> plays(choices, 0);
+  int rounds = 0;
+  for (std::size_t n = choices; n > 1; n = (n + 1) / 2) ++rounds;
+  while (alive.size() > 1) {
+    const int each = std::max(1, budget / (rounds * static_cast<int>(alive.size())));
+    for (const std::size_t a : alive) {
+      for (int i = 0; i < each; ++i) wins[a] += sample(a);
+      plays[a] += each;
+    }
+    const auto value = [&](std::size_t a, std::size_t b) {
+      return (1000 * wins[a] - handicap[a] * plays[a]) * plays[b];
+    };
+    std::stable_sort(alive.begin(), alive.end(),
+                     [&](std::size_t a, std::size_t b) { return value(a, b) > value(b, a); });
+    alive.resize((alive.size() + 1) / 2);
+  }
+  return alive.front();
+}
+
+std::vector<std::size_t> best_first(const std::vector<FugitiveChoice>& options, bool doubles,
+                                    std::size_t kept) {
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    if ((options[i].legs.size() == 2) == doubles) order.push_back(i);
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return options[a].score > options[b].score; });
+  if (order.size() > kept) order.resize(kept);
+  return order;
+}
+
+}  // namespace
+
+std::vector<Move> choose_fugitive_move_expert(const BoardGraph& board, const GameState& game,
+                                              Random& random) {
+  const SearchBoard sb = make_search_board(board);
+  const std::vector<FugitiveChoice> options = scored_fugitive_choices(board, sb, game);
+  if (options.empty()) return fugitive_without_choices(board, game, random);
+  std::vector<std::size_t> kept = best_first(options, false, fugitive_singles_kept);
+  const std::vector<std::size_t> doubles = best_first(options, true, fugitive_doubles_kept);
+  kept.insert(kept.end(), doubles.begin(), doubles.end());
+  if (kept.size() == 1) return options[kept.front()].legs;
+
+  // The detectives' next move cannot depend on where he truly is, only on what they see: it is worked out
+  // once per choice, as the rules of thumb and as the game's first detectives would play it; some of the
+  // play-outs answer with the quick detectives instead.
+  const SimState start = make_sim_state(game, game.fugitive.station);
+  std::vector<SimState> after(kept.size(), start);
+  std::vector<std::array<JointMove, reply_models>> replies(kept.size());
+  std::vector<std::int64_t> handicap(kept.size(), 0);
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    const std::vector<Move>& legs = options[kept[i]].legs;
+    GameState seen = game;
+    for (const Move& leg : legs) {
+      apply_fugitive_leg(board, seen, leg.station, leg.ticket);
+      sim_fugitive_leg(sb, after[i], leg.station, leg.ticket);
+    }
+    if (legs.size() == 2) {
+      seen.fugitive.double_moves -= 1;
+      after[i].double_moves -= 1;
+      if (!double_move_forced(game)) handicap[i] += double_move_handicap;
+    }
+    for (const Move& leg : legs) handicap[i] += leg.ticket == black_ticket ? black_ticket_handicap : 0;
+    DetectiveFlags which{};
+    for (int d = 0; d < detective_count; ++d) {
+      which[d] = seen.detectives[d].kind != absent && detective_can_move(board, seen, d);
+    }
+    const DetectivePlanner planner = make_detective_planner(board, sb, seen, which);
+    replies[i][0] = as_joint_move(planner, improve_plan(planner, random));
+    // The first players' plan is a draw among equally good joint moves: a few draws.
+    for (std::size_t r = 1; r < reply_models; ++r)
+      replies[i][r] = plan_detective_moves(board, seen, random, which);
+  }
+
+  std::vector<long> played(kept.size(), 0);
+  const std::size_t best = best_by_halving(handicap, fugitive_playouts, [&](std::size_t i) {
+    SimState s = after[i];
+    const auto model = static_cast<std::size_t>(played[i]++ % (reply_models + 1));
+    bool found = false;
+    if (model == reply_models) {
+      found = quick_detectives_turn(sb, s, random);
+    } else {
+      const JointMove& reply = replies[i][model];
+      for (int d = 0; d < detective_count; ++d) {
+        if (reply[d]) found = sim_detective_move(s, d, reply[d]->station, reply[d]->ticket) || found;
+      }
+    }
+    if (found) return 0;
+    if (s.moves_made >= final_move) return 1;
+    return fugitive_wins_playout(sb, s, false, game.moves_made + horizon, random) ? 1 : 0;
+  });
+  return options[kept[best]].legs;
+}
+
+JointMove plan_detective_moves_expert(const BoardGraph& board, const GameState& game, Random& random,
+                                      const DetectiveFlags& which) {
+  const SearchBoard sb = make_search_board(board);
+  const DetectivePlanner planner = make_detective_planner(board, sb, game, which);
+  if (planner.movers.empty()) return JointMove{};
+  const std::vector<int> base = improve_plan(planner, random);
+
+  // The plan of the rules of thumb, and beside it each detective's next best moves, the others unchanged.
+  std::vector<std::vector<int>> plans = {base};
+  for (std::size_t i = 0; i < planner.movers.size(); ++i) {
+    std::vector<std::pair<std::int64_t, int>> ranked;
+    for (std::size_t k = 0; k < planner.moves[i].size(); ++k) {
+      if (static_cast<int>(k) == base[i]) continue;
+      bool taken = false;
+      for (std::size_t j = 0; j < base.size(); ++j) {
+        taken = taken ||
+                (j != i && base[j] >= 0 &&
+                 planner.moves[j][static_cast<std::size_t>(base[j])].station == planner.moves[i][k].station);
+      }
+      if (taken) continue;
+      std::vector<int> picks = base;
+      picks[i] = static_cast<int>(k);
+      ranked.emplace_back(plan_value(planner, picks), static_cast<int>(k));
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t r = 0; r < ranked.size() && r < alternatives_per_detective; ++r) {
+      std::vector<int> picks = base;
+      picks[i] = ranked[r].second;
+      plans.push_back(picks);
+    }
+  }
+  if (plans.size() == 1 || game.possible_locations.empty()) return as_joint_move(planner, base);
+
+  const std::size_t best =
+      best_by_halving(std::vector<std::int64_t>(plans.size(), 0), detective_playouts, [&](std::size_t i) {
+        const int station = draw_possible_station(game, random);
+        SimState s = make_sim_state(game, station);
+        bool found = false;
+        for (std::size_t m = 0; m < planner.movers.size(); ++m) {
+          if (plans[i][m] < 0) continue;
+          const Move& move = planner.moves[m][static_cast<std::size_t>(plans[i][m])];
+          found = sim_detective_move(s, planner.movers[m], move.station, move.ticket) || found;
+        }
+        if (found) return 1;
+        if (s.moves_made >= final_move) return 0;
+        return fugitive_wins_playout(sb, s, false, game.moves_made + horizon, random) ? 0 : 1;
+      });
+  return as_joint_move(planner, plans[best]);
+}
+
+}  // namespace vaurel

@@ -1,0 +1,52 @@
+// The "confirmé" players' judgement, which the "expert" players also use to pick the few choices worth
+// looking ahead at: every legal choice of the fugitive with a score, and the detectives' joint plan that
+// spreads them over where the fugitive may be next.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "ai/detective_ai.h"
+#include "ai/simulation.h"
+#include "model/board.h"
+#include "model/game_state.h"
+#include "model/random.h"
+#include "model/rules.h"
+
+namespace vaurel {
+
+struct FugitiveChoice {
+  std::vector<Move> legs;  // one move, or the two legs of a double move
+  int score = 0;           // higher is better
+};
+
+// Every legal choice to a free station (only double moves when one is due and possible), scored. Empty
+// when the fugitive has no usable ticket or every way leads onto a detective.
+std::vector<FugitiveChoice> scored_fugitive_choices(const BoardGraph& board, const SearchBoard& sb,
+                                                    const GameState& game);
+// When no choice keeps him off the detectives: pass if no ticket is usable, else step onto one of them.
+std::vector<Move> fugitive_without_choices(const BoardGraph& board, const GameState& game, Random& random);
+
+// The detectives' judgement of their stations after a joint move: the weight they land on now, then how
+// near they stand to where the fugitive may go next, then how they spare their tickets.
+struct DetectivePlanner {
+  const SearchBoard* sb = nullptr;
+  std::array<int, detective_count> station{};          // current stations, -1 not in play
+  std::vector<int> movers;                             // detectives that plan, in number order
+  std::vector<std::vector<Move>> moves;                // per mover, his legal moves
+  std::vector<std::vector<int>> ticket_cost;           // per mover and move
+  std::array<std::int64_t, station_count> now{};       // weight of each possible station, out of 2^16
+  std::array<std::int64_t, station_count> next{};      // weight of where he may be after his next move
+  std::vector<int> next_stations;                      // those with some weight
+  std::array<std::uint8_t, station_count> approach{};  // from each move's station to the nearest of those
+};
+
+DetectivePlanner make_detective_planner(const BoardGraph& board, const SearchBoard& sb, const GameState& game,
+                                        const DetectiveFlags& which);
+// Higher is better; picks[i] indexes moves[i], -1 when mover i stays.
+std::int64_t plan_value(const DetectivePlanner& p, const std::vector<int>& picks);
+// A good joint move: each mover in turn takes his best move given the others, a few rounds over.
+std::vector<int> improve_plan(const DetectivePlanner& p, Random& random);
+JointMove as_joint_move(const DetectivePlanner& p, const std::vector<int>& picks);
+
+}  // namespace vaurel
