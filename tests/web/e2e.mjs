@@ -681,9 +681,11 @@ async function soundAndFullScreen() {
   assert.equal(await page.getAttribute('#muet', 'aria-pressed'), 'true', '?muet starts muted');
   await page.click('#plein-ecran');
   await page.waitForFunction(() => document.fullscreenElement === document.documentElement);
-  assert.equal(await page.textContent('#plein-ecran'), 'Quitter le plein écran');
+  // The button follows the browser's fullscreenchange event, which may come a moment later.
+  await page.waitForFunction(() => document.querySelector('#plein-ecran').textContent === 'Quitter le plein écran');
   await page.click('#plein-ecran');
   await page.waitForFunction(() => document.fullscreenElement === null);
+  await page.waitForFunction(() => document.querySelector('#plein-ecran').textContent === 'Plein écran');
   await context.close();
 }
 
