@@ -31,7 +31,7 @@ void BM_StartUpToMainMenu(benchmark::State& state) {
     SaveSlots slots;
     Random random = make_random(0);
     try {
-      start_up(s, board, game, slots, random, "vaurel");
+      start_up(s, board, game, slots, SavesFile{}, random, "vaurel");
     } catch (const ScenarioEnded&) {
     }
     benchmark::DoNotOptimize(s.pixels.data());

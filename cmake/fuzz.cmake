@@ -1,21 +1,16 @@
 # libFuzzer programs, one per tests/fuzz/*.cpp, built only with clang and -DVAUREL_FUZZ=ON:
 #   cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVAUREL_FUZZ=ON
 #   cmake --build build-fuzz --target fuzz_game_record fuzz_saves_file
-# The core is compiled again with coverage instrumentation and the sanitizers, apart from the
-# normal library, so the other targets of the tree keep their flags.
+# The rooms they use are compiled again with coverage instrumentation and the sanitizers, apart from
+# the normal libraries, so the other targets of the tree keep their flags.
 option(VAUREL_FUZZ "Build the libFuzzer programs (clang only)" OFF)
 if(VAUREL_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  set(fuzz_flags -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  # Only what the fuzz programs use: clang 14 crashes on some of the game's other sources
-  # (a `_l1` literal directly initialising a declared std::string).
-  file(GLOB fuzz_core_sources CONFIGURE_DEPENDS src/model/*.cpp
-       src/saves/game_record.cpp src/saves/saves_file.cpp src/saves/dialogs.cpp src/ui/surface.cpp
-       src/ui/font_8x13.cpp src/ui/textes.cpp src/ui/graphics2.cpp src/ui/headless_platform.cpp
-       src/ui/latin1.cpp src/ui/png_export.cpp)
-  add_library(vaurel_core_fuzz STATIC ${fuzz_core_sources})
-  target_include_directories(vaurel_core_fuzz PUBLIC src)
-  target_compile_options(vaurel_core_fuzz PUBLIC ${fuzz_flags})
-  target_link_libraries(vaurel_core_fuzz PUBLIC PNG::PNG)
+  add_library(vaurel_fuzz_options INTERFACE)
+  target_link_libraries(vaurel_fuzz_options INTERFACE vaurel_options)
+  target_compile_options(vaurel_fuzz_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                                                       -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  # The rooms again, as vaurel_<room>_fuzz: only those the fuzz programs link are built.
+  vaurel_add_rooms(_fuzz vaurel_fuzz_options)
   # Filling and scanning the 1000 x 603 framebuffer pixel by pixel teaches the fuzzer nothing and,
   # traced comparison by comparison, took three quarters of its time: the raster code keeps the
   # sanitizers but no coverage.
@@ -28,7 +23,7 @@ if(VAUREL_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     get_filename_component(name ${src} NAME_WE)
     add_executable(${name} ${src} ${CMAKE_SOURCE_DIR}/tests/saves/fuzz_bodies.cpp)
     target_include_directories(${name} PRIVATE tests/saves)
-    target_link_libraries(${name} PRIVATE vaurel_core_fuzz)
+    target_link_libraries(${name} PRIVATE vaurel_saves_fuzz vaurel_headless_fuzz vaurel_fuzz_options)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   endforeach()
 elseif(VAUREL_FUZZ)

@@ -4,20 +4,25 @@
 set(vaurel_games_dir games CACHE STRING "Where the executable goes, below the prefix")
 set(vaurel_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/vaurel)
 
+# The icons are drawn by vaurel-icon, a tool, which needs libpng as the tests do; the game does not.
 set(vaurel_icon_sizes 48 64 128 256)
 set(vaurel_icons)
-foreach(size ${vaurel_icon_sizes})
-  set(icon ${CMAKE_BINARY_DIR}/icons/${size}x${size}/vaurel.png)
-  add_custom_command(
-    OUTPUT ${icon}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${size}x${size}
-    COMMAND vaurel-icon ${icon} ${size}
-    DEPENDS vaurel-icon
-    COMMENT "Drawing the game's icon, ${size} pixels"
-    VERBATIM)
-  list(APPEND vaurel_icons ${icon})
-  install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
-endforeach()
+if(TARGET vaurel-icon)
+  foreach(size ${vaurel_icon_sizes})
+    set(icon ${CMAKE_BINARY_DIR}/icons/${size}x${size}/vaurel.png)
+    add_custom_command(
+      OUTPUT ${icon}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${size}x${size}
+      COMMAND vaurel-icon ${icon} ${size}
+      DEPENDS vaurel-icon
+      COMMENT "Drawing the game's icon, ${size} pixels"
+      VERBATIM)
+    list(APPEND vaurel_icons ${icon})
+    install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+else()
+  install(CODE "message(FATAL_ERROR \"Installing draws the game's icons, which needs libpng (libpng-dev)\")")
+endif()
 
 # Manual pages and changelogs are installed compressed, without a time stamp in the gzip header
 # so that two builds of the same sources give the same package.

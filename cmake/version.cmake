@@ -1,2 +1,2 @@
 # The program shows its version in its welcome and farewell texts.
-target_compile_definitions(vaurel_core PUBLIC VAUREL_VERSION="${PROJECT_VERSION}")
+target_compile_definitions(vaurel_flow PUBLIC VAUREL_VERSION="${PROJECT_VERSION}")

@@ -2,12 +2,15 @@
 # only those missing, and configures and builds a build folder.
 
 # What building and running the game needs, and nothing more.
-game_packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev)
+game_packages=(build-essential cmake pkg-config libsdl2-dev)
 # What the tests, the benchmarks and the package check add.
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xauth xdotool x11-utils x11-apps
-  imagemagick evilwm file lintian desktop-file-utils appstream man-db)
-# What making the package adds (CPack finds the libraries to depend on with dpkg-shlibdeps and file).
-package_packages=(file)
+test_packages=(libpng-dev libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xauth xdotool x11-utils
+  x11-apps imagemagick evilwm file lintian desktop-file-utils appstream man-db)
+# What the game server (vaurel-serveur) adds; the tests build it too.
+server_packages=(libboost1.81-dev libsodium-dev libsqlite3-dev)
+# What making the package adds: libpng for the tool that draws the icons (the game needs none), and
+# file, with which CPack finds the libraries to depend on (dpkg-shlibdeps).
+package_packages=(libpng-dev file)
 
 install_packages() {  # packages...
   local missing=()

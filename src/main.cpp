@@ -37,8 +37,9 @@ int main(int argc, char** argv) {
     const vaurel::BoardGraph board = vaurel::make_board();
     vaurel::GameState game;
     vaurel::SaveSlots save_slots;
+    const vaurel::SavesFile saves_file;              // in the working folder
     vaurel::Random random = vaurel::make_random(0);  // seeded from the clock by the start-up
-    return vaurel::start_up(surface, board, game, save_slots, random, argc > 0 ? argv[0] : "");
+    return vaurel::start_up(surface, board, game, save_slots, saves_file, random, argc > 0 ? argv[0] : "");
   } catch (const std::exception& e) {
     // Only a missing display gets here: the game itself has no error to report.
     std::fprintf(stderr, "Le vaurel : %s\n", e.what());

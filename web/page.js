@@ -1,20 +1,56 @@
 // The page around the game: the start button (which also lets the browser play sound), the end of
-// the game and its new start, and the export and import of the saved-games file that the browser
-// keeps for the game. Loaded before vaurel.js, which takes this Module.
+// the game and its new start, the export and import of the saved-games file that the browser
+// keeps for the game, the layout on any screen (the controls under or beside the game, the game's
+// own keys for touch screens), full screen, sound, and what the page says when the game cannot
+// start. Loaded before vaurel.js, which takes this Module.
 'use strict';
 
 var savesPath = '/vaurel/vaurel.sauv';
 var largestImport = 1 << 20;  // a saved-games file is nine short lines
+var startedMuted = new URLSearchParams(window.location.search).has('muet');
 
 function element(id) { return document.getElementById(id); }
 
 function say(text) { element('message').textContent = text; }
 
+// Instead of the loading text, which would otherwise stay forever.
+function cannotStart(text) {
+  element('chargement').hidden = true;
+  element('commencer').disabled = true;
+  element('erreur').textContent = text;
+  element('erreur').hidden = false;
+}
+
+var servedFromFile = window.location.protocol == 'file:';
+var fileMessage = 'Cette page doit être servie par un serveur web : ouverte comme un fichier, '
+    + 'le navigateur refuse d\'en charger le jeu. Dans le dossier du jeu, lancez ./scripts/web '
+    + 'puis ouvrez l\'adresse qu\'il affiche (http://localhost:8000), ou copiez le dossier '
+    + 'build-web/site/ sur un serveur web.';
+
+// vaurel.js or vaurel.wasm could not be had (no network, a server without them, a browser
+// without WebAssembly).
+function cannotLoad() {
+  if (servedFromFile) return cannotStart(fileMessage);
+  if (typeof WebAssembly != 'object') {
+    return cannotStart('Ce navigateur ne sait pas faire tourner le jeu (il lui faut WebAssembly) : '
+        + 'ouvrez cette page dans un navigateur récent.');
+  }
+  cannotStart('Le jeu n\'a pas pu être chargé : vérifiez la connexion puis rechargez la page.');
+}
+
 var Module = {
   // As on the desktop, a program name ending in "muet" silences the opening: the address asks
   // for it with ?muet.
-  thisProgram: new URLSearchParams(window.location.search).has('muet') ? './vaurelmuet' : './vaurel',
+  thisProgram: startedMuted ? './vaurelmuet' : './vaurel',
+  onAbort: function() {
+    if (!Module.ready) return cannotLoad();
+    Module.gameInProgress = false;
+    cannotStart('Le jeu s\'est arrêté sur une erreur : rechargez la page pour le relancer.');
+    element('plateau').hidden = true;
+    element('accueil').hidden = false;
+  },
   onRuntimeInitialized: function() {
+    Module.ready = true;
     // Made now, as the browser allows, and started by the click on the start button: making it
     // can take a noticeable moment, which would otherwise delay the opening.
     makeAudio();
@@ -27,6 +63,7 @@ var Module = {
   },
   gameOver: function() {
     Module.playing = false;
+    element('touches').hidden = true;
     element('plateau').hidden = true;
     element('accueil').hidden = false;
     element('fin').hidden = false;
@@ -34,13 +71,27 @@ var Module = {
   },
 };
 
+// The tones go through one volume, which the mute button turns down at once.
 function makeAudio() {
   try {
     var Audio = window.AudioContext || window.webkitAudioContext;
-    if (!Module.audioContext && Audio) Module.audioContext = new Audio();
+    if (!Module.audioContext && Audio) {
+      Module.audioContext = new Audio();
+      Module.soundOut = Module.audioContext.createGain();
+      Module.soundOut.connect(Module.audioContext.destination);
+      setMuted(Module.muted);
+    }
   } catch (e) {
     Module.audioContext = null;  // the game then plays its tones as silent pauses
   }
+}
+
+function setMuted(muted) {
+  Module.muted = muted;
+  var button = element('muet');
+  button.setAttribute('aria-pressed', muted ? 'true' : 'false');
+  button.textContent = muted ? 'Remettre le son' : 'Couper le son';
+  if (Module.soundOut) Module.soundOut.gain.value = muted ? 0 : 1;
 }
 
 // The click lets the browser play sound: the audio context starts here, so the first notes are heard.
@@ -49,28 +100,35 @@ function start() {
   if (Module.audioContext && Module.audioContext.state == 'suspended') Module.audioContext.resume();
   element('accueil').hidden = true;
   element('plateau').hidden = false;
+  element('touches').hidden = !document.body.classList.contains('tactile');
   say('');
   Module.playing = true;
   Module.callMain([]);
 }
 
+// What the browser holds, which another tab may have changed since this one started.
 function exportSaves() {
-  var bytes;
-  try {
-    bytes = Module.FS.readFile(savesPath);
-  } catch (e) {
-    say('Aucune partie n\'est sauvegardée dans ce navigateur : il n\'y a rien à exporter.');
-    return;
-  }
-  var url = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
-  var link = document.createElement('a');
-  link.href = url;
-  link.download = 'vaurel.sauv';
-  document.body.appendChild(link);
-  link.click();
-  link.remove();
-  setTimeout(function() { URL.revokeObjectURL(url); }, 10000);
-  say('Les sauvegardes sont téléchargées dans le fichier « vaurel.sauv ».');
+  return Module.takeFolder().then(function() {
+    var bytes = null;
+    try {
+      bytes = Module.FS.readFile(savesPath);
+    } catch (e) {
+    }
+    Module.leaveFolder(false);
+    if (!bytes) {
+      say('Aucune partie n\'est sauvegardée dans ce navigateur : il n\'y a rien à exporter.');
+      return;
+    }
+    var url = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
+    var link = document.createElement('a');
+    link.href = url;
+    link.download = 'vaurel.sauv';
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function() { URL.revokeObjectURL(url); }, 10000);
+    say('Les sauvegardes sont téléchargées dans le fichier « vaurel.sauv ».');
+  });
 }
 
 // The file is read by the game's own reader first; only a file it reads whole replaces the one
@@ -95,10 +153,13 @@ function importSaves(file) {
       say(refused);
       return;
     }
-    FS.writeFile(savesPath + '.import', new Uint8Array(buffer));
-    FS.rename(savesPath + '.import', savesPath);
-    return new Promise(function(resolve) { FS.syncfs(false, resolve); }).then(function(error) {
-      if (error) {
+    // Replaces what the browser holds, under the folder's lock like a save.
+    return Module.takeFolder().then(function() {
+      FS.writeFile(savesPath + '.import', new Uint8Array(buffer));
+      FS.rename(savesPath + '.import', savesPath);
+      return Module.leaveFolder(true);
+    }).then(function(stored) {
+      if (!stored) {
         say('Le navigateur n\'a pas pu garder le fichier importé : rechargez la page et recommencez.');
         return;
       }
@@ -130,6 +191,84 @@ element('importer').addEventListener('change', function(e) {
     input.dataset.imports = String(Number(input.dataset.imports || 0) + 1);  // for tools and tests
   });
 });
-// A device without a keyboard types in a hidden text field: this button brings up its keyboard.
-if (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) element('clavier').hidden = false;
 element('clavier').addEventListener('click', function() { element('clavier-texte').focus(); });
+element('muet').addEventListener('click', function() {
+  element('muet').blur();
+  setMuted(!Module.muted);
+});
+
+// A touch screen gets buttons a finger wide, the game's Escape and Enter, and the button that
+// brings up its keyboard (for the names of saved games), which types in a hidden text field.
+function touchScreen() {
+  if (document.body.classList.contains('tactile')) return;
+  document.body.classList.add('tactile');
+  element('clavier').hidden = false;
+  if (Module.playing) element('touches').hidden = false;
+  arrange();
+}
+var coarse = window.matchMedia && (window.matchMedia('(pointer: coarse)').matches
+                                   || window.matchMedia('(any-pointer: coarse)').matches);
+if (coarse || navigator.maxTouchPoints > 0) touchScreen();
+document.addEventListener('pointerdown', function(e) {
+  if (e.pointerType == 'touch') touchScreen();
+}, true);
+
+// The controls go under the game or beside it, wherever the game is left larger: beside it on a
+// phone held sideways or in a wide window. The game's area follows by itself (the platform
+// watches its size).
+var barHeight = 0;
+function arrange() {
+  var body = document.body;
+  var touch = body.classList.contains('tactile');
+  var strip = 150;
+  if (!body.classList.contains('cote')) barHeight = element('outils').offsetHeight;
+  var bar = Math.max(barHeight, touch ? 56 : 30);
+  var width = window.innerWidth;
+  var height = window.innerHeight;
+  var under = Math.min(width / 1000, (height - bar) / 603);
+  var beside = Math.min((width - strip) / 1000, height / 603);
+  body.classList.toggle('cote', beside > under);
+}
+window.addEventListener('resize', arrange);
+arrange();
+
+// Full screen where the browser allows it; a phone then also keeps to landscape if it can.
+var fullScreen = element('plein-ecran');
+if (document.fullscreenEnabled) fullScreen.hidden = false;
+fullScreen.addEventListener('click', function() {
+  fullScreen.blur();
+  if (document.fullscreenElement) {
+    document.exitFullscreen().catch(function() {});
+    return;
+  }
+  document.documentElement.requestFullscreen().then(function() {
+    if (screen.orientation && screen.orientation.lock && document.body.classList.contains('tactile')) {
+      return screen.orientation.lock('landscape');
+    }
+  }).catch(function() {});
+});
+document.addEventListener('fullscreenchange', function() {
+  var full = !!document.fullscreenElement;
+  fullScreen.textContent = full ? 'Quitter le plein écran' : 'Plein écran';
+  fullScreen.setAttribute('aria-pressed', full ? 'true' : 'false');
+});
+
+// Leaving the page during a game would lose it: the browser asks first. At the menu and the
+// welcome nothing is lost that was not saved.
+window.addEventListener('beforeunload', function(e) {
+  if (!Module.gameInProgress) return;
+  e.preventDefault();
+  e.returnValue = '';
+});
+
+setMuted(startedMuted);
+if (servedFromFile) {
+  cannotStart(fileMessage);
+} else if (typeof WebAssembly != 'object') {
+  cannotLoad();
+} else if ('serviceWorker' in navigator) {
+  // Keeps the site for the next visits, played offline; a new version is taken at the next visit.
+  window.addEventListener('load', function() {
+    navigator.serviceWorker.register('service-worker.js').catch(function() {});
+  });
+}

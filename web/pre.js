@@ -1,14 +1,51 @@
 // Part of vaurel.js: before the program runs, its working folder /vaurel is the folder the browser
 // keeps in IndexedDB, read back first, so "vaurel.sauv" and "nosound.txt" are found there as on
-// the desktop. The platform writes the folder back after every save and deletion.
+// the desktop.
+//
+// Every tab of the page works on that folder: each keeps its own copy in memory, so every change
+// (a save, a deletion, an import) and every export takes the folder under one lock that all the
+// page's tabs share (the Web Locks API), reads it back from the browser's storage, changes it
+// and stores it again before it lets go. A change thus always starts from what the browser holds,
+// as two copies of the desktop game start from what the disk holds.
+Module['takeFolder'] = function() {
+  return new Promise(function(taken) {
+    var locked = function() {
+      return new Promise(function(release) {
+        Module['folderHeld'] = release;
+        FS.syncfs(true, function(error) { taken(!error); });
+      });
+    };
+    if (typeof navigator != 'undefined' && navigator.locks) {
+      navigator.locks.request('vaurel-dossier', locked).catch(function() { taken(false); });
+    } else {
+      locked();  // a browser without the lock: one tab at a time works as before
+    }
+  });
+};
+// Lets the folder go, stored first when `store`; resolves to false when it could not be stored.
+Module['leaveFolder'] = function(store) {
+  var release = Module['folderHeld'] || function() {};
+  Module['folderHeld'] = null;
+  if (!store) {
+    release();
+    return Promise.resolve(true);
+  }
+  return new Promise(function(stored) {
+    FS.syncfs(false, function(error) {
+      release();
+      stored(!error);
+    });
+  });
+};
+
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function() {
   FS.mkdir('/vaurel');
   FS.mount(IDBFS, {}, '/vaurel');
   FS.chdir('/vaurel');
   addRunDependency('vaurel-folder');
-  FS.syncfs(true, function(error) {
-    if (error) Module['storageError'] = error;
-    removeRunDependency('vaurel-folder');
-  });
+  Module['takeFolder']().then(function(read) {
+    if (!read) Module['storageError'] = true;
+    return Module['leaveFolder'](false);
+  }).then(function() { removeRunDependency('vaurel-folder'); });
 });

@@ -1,21 +1,14 @@
-# The browser page, built with emscripten (emcmake cmake): the core and the page's platform
-# compiled to WebAssembly, and a static site in site/ (index.html, vaurel.js, vaurel.wasm, the icon).
+# The browser page, built with emscripten (emcmake cmake): the game's rooms and the page's platform
+# compiled to WebAssembly, and a static site in site/ (index.html, vaurel.js, vaurel.wasm, the icons,
+# the manifest and the service worker that lets it be played offline).
 # Also a small program that times the detectives' plan in a page, for the tests (bench/, not in site/).
 if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE Release CACHE STRING "Build type" FORCE)
 endif()
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 
-# The dialogs catch the file errors: exceptions must work, not abort.
-add_compile_options(-Wall -Wextra -Wpedantic -fexceptions)
-add_link_options(-fexceptions)
-
-# The core without the desktop's pieces: no window, no headless platform, no PNG export.
-file(GLOB_RECURSE core_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
-list(FILTER core_sources EXCLUDE REGEX
-     "/src/(main|web_main)\\.cpp$|/src/ui/(sdl_platform|web_platform|headless_platform|png_export)\\.cpp$")
-add_library(vaurel_core STATIC ${core_sources})
-target_include_directories(vaurel_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
+# The same rooms as the desktop's; the platform is the page's, and nothing here needs libpng.
+vaurel_add_rooms("" vaurel_options)
 include(${CMAKE_SOURCE_DIR}/cmake/version.cmake)
 
 # The game's blocking waits, pauses and tones run unchanged: ASYNCIFY suspends the program
@@ -30,25 +23,56 @@ set(web_link_options
     "-sEXPORTED_RUNTIME_METHODS=callMain,FS,stringToUTF8"
     "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js")
 add_executable(vaurel ${CMAKE_SOURCE_DIR}/src/web_main.cpp ${CMAKE_SOURCE_DIR}/src/ui/web_platform.cpp)
-target_link_libraries(vaurel PRIVATE vaurel_core)
+target_link_libraries(vaurel PRIVATE vaurel_flow vaurel_options)
 target_link_options(vaurel PRIVATE ${web_link_options})
 set_target_properties(vaurel PROPERTIES SUFFIX ".js" LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js)
 
+# The page's PNG icons, drawn by the game's own icon code: icon_pixels runs in node and
+# web/png.mjs writes the PNG files. The manifest names them.
+add_executable(icon_pixels ${CMAKE_SOURCE_DIR}/web/icon_pixels.cpp ${CMAKE_SOURCE_DIR}/tools/vaurel-icon/icon.cpp)
+target_include_directories(icon_pixels PRIVATE ${CMAKE_SOURCE_DIR}/tools/vaurel-icon)
+target_link_options(icon_pixels PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0
+                    -sALLOW_MEMORY_GROWTH=1)
+set_target_properties(icon_pixels PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/icons)
+find_program(VAUREL_NODE NAMES nodejs node REQUIRED)
+set(icons)
+foreach(icon "192;plain;vaurel-192" "512;plain;vaurel-512" "512;maskable;vaurel-masquable")
+  list(GET icon 0 size)
+  list(GET icon 1 kind)
+  list(GET icon 2 name)
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/icons/${name}.png
+    COMMAND ${VAUREL_NODE} $<TARGET_FILE:icon_pixels> ${size} ${kind} ${name}.rgb
+    COMMAND ${VAUREL_NODE} ${CMAKE_SOURCE_DIR}/web/png.mjs ${name}.rgb ${size} ${name}.png
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/icons
+    DEPENDS icon_pixels ${CMAKE_SOURCE_DIR}/web/png.mjs
+    COMMENT "Drawing the page's icon ${name}.png")
+  list(APPEND icons ${CMAKE_BINARY_DIR}/icons/${name}.png)
+endforeach()
+
+# The site: the page, the program, the icons and the manifest, then the service worker that keeps
+# them all for offline play.
 set(site ${CMAKE_BINARY_DIR}/site)
 set(page_files ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/page.js
-               ${CMAKE_SOURCE_DIR}/web/vaurel.svg)
+               ${CMAKE_SOURCE_DIR}/web/vaurel.svg ${CMAKE_SOURCE_DIR}/web/vaurel.webmanifest)
+set(site_files index.html page.js vaurel.svg vaurel.webmanifest vaurel.js vaurel.wasm vaurel-192.png
+               vaurel-512.png vaurel-masquable.png)
+string(REPLACE ";" "," site_files "${site_files}")
 add_custom_command(
-  OUTPUT ${site}/index.html
+  OUTPUT ${site}/index.html ${site}/service-worker.js
   COMMAND ${CMAKE_COMMAND} -E make_directory ${site}
   COMMAND ${CMAKE_COMMAND} -E copy ${page_files} $<TARGET_FILE:vaurel>
-          $<TARGET_FILE_DIR:vaurel>/vaurel.wasm ${site}
-  DEPENDS vaurel ${page_files}
+          $<TARGET_FILE_DIR:vaurel>/vaurel.wasm ${icons} ${site}
+  COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/service-worker.js
+          -DFILES=${site_files} -P ${CMAKE_SOURCE_DIR}/web/site.cmake
+  DEPENDS vaurel ${page_files} ${icons} ${CMAKE_SOURCE_DIR}/web/service-worker.js
+          ${CMAKE_SOURCE_DIR}/web/site.cmake
   COMMENT "Putting the page together in site/")
 add_custom_target(site ALL DEPENDS ${site}/index.html)
 
 # The detectives' plan timed in a page, with the game's own compile and link options.
 add_executable(plan_bench ${CMAKE_SOURCE_DIR}/bench/web/plan_bench.cpp)
-target_link_libraries(plan_bench PRIVATE vaurel_core)
+target_link_libraries(plan_bench PRIVATE vaurel_ai vaurel_options)
 target_link_options(plan_bench PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1)
 set_target_properties(plan_bench PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 add_custom_command(

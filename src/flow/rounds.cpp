@@ -23,17 +23,6 @@ void show_end_of_game(Table& t, const std::string& message) {
   show_prompt(t.surface, message);
 }
 
-std::string fugitive_walked_onto(const DetectiveRecord& detective) {
-  return std::string("Le vaurel est arrivé sur la case du détective "_l1) +
-         std::string(detective_name(detective.colour)) +
-         std::string(". Les détectives ont gagné.\nCliquez pour revenir au menu."_l1);
-}
-
-std::string detective_found(const DetectiveRecord& detective) {
-  return std::string("Le détective "_l1) + std::string(detective_name(detective.colour)) +
-         std::string(" a trouvé le vaurel. Les détectives ont gagné.\nCliquez pour revenir au menu."_l1);
-}
-
 }  // namespace
 
 bool play_game(Table& t) {
@@ -49,8 +38,7 @@ bool play_game(Table& t) {
     play_round(t, round);
     if (round.stage != Stage::over) continue;
     if (round.end == GameEnd::fugitive_won) {
-      show_end_of_game(t, std::string("Le vaurel a effectué 24 coups sans être trouvé : il a gagné.\n"
-                                      "Cliquez pour revenir au menu."_l1));
+      show_end_of_game(t, fugitive_won_text());
     }
     wait_click(t.surface);
     return false;
@@ -58,13 +46,16 @@ bool play_game(Table& t) {
 }
 
 bool start_playing(Table& t, bool new_or_loaded) {
+  t.surface.platform->playing(true);
   clear_surface(t.surface);
   if (new_or_loaded) t.display = fresh_display;
   t.display.show_possible_locations = false;
   draw_board(game_screen(t), false, DestinationMarks{});
   draw_status_panel(t.surface, t.game);
   show_play_start_report(t.surface, t.game);
-  return play_game(t);
+  const bool in_progress = play_game(t);
+  t.surface.platform->playing(false);
+  return in_progress;
 }
 
 void play_round(Table& t, Round& round) {
@@ -74,12 +65,12 @@ void play_round(Table& t, Round& round) {
     computer_fugitive_turn(t, round);
   }
   if (round.end == GameEnd::fugitive_on_detective) {
-    show_end_of_game(t, fugitive_walked_onto(t.game.detectives[round.capturer]));
+    show_end_of_game(t, fugitive_walked_onto_text(t.game.detectives[round.capturer]));
     return;
   }
   detectives_turn(t, round);
   if (round.end == GameEnd::detective_found_fugitive) {
-    show_end_of_game(t, detective_found(t.game.detectives[round.capturer]));
+    show_end_of_game(t, detective_found_text(t.game.detectives[round.capturer]));
   }
 }
 

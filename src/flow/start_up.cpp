@@ -41,14 +41,30 @@ int menu_picture(int entry, bool available) {
   }
 }
 
+// The one place where what the reading of the saved games found becomes words.
+std::string_view saves_message(SavesReading reading) {
+  constexpr std::string_view no_file = "Aucun fichier de sauvegarde détecté."_l1;
+  constexpr std::string_view read = "Vos sauvegardes ont été chargées avec succès."_l1;
+  constexpr std::string_view unreadable =
+      "Un fichier de sauvegarde a été détecté mais n'a pas pu être chargé. Il est peut-être corrompu."_l1;
+  switch (reading) {
+    case SavesReading::no_file:
+      return no_file;
+    case SavesReading::read:
+      return read;
+    default:
+      return unreadable;
+  }
+}
+
 }  // namespace
 
-std::string welcome_text(std::string_view saves_message) {
+std::string welcome_text(SavesReading reading) {
   constexpr std::string_view greeting =
       "Bienvenue dans Le vaurel\n\nUn jeu de poursuite pour un à six joueurs, sur un écran partagé ou contre "
       "l'ordinateur.\n"_l1;
   constexpr std::string_view invitation = "\n\nCliquez pour continuer"_l1;
-  return std::string(greeting) + credit_line() + "\n\n" + std::string(saves_message) +
+  return std::string(greeting) + credit_line() + "\n\n" + std::string(saves_message(reading)) +
          std::string(invitation);
 }
 
@@ -108,7 +124,7 @@ int choose_menu_entry(Surface& s, bool saves_exist, bool game_in_progress) {
   return entries[wait_zone_top_down(s, zones)];
 }
 
-int main_menu(Table& table, SavesFile& saves_file, bool game_in_progress) {
+int main_menu(Table& table, const SavesFile& saves_file, bool game_in_progress) {
   Surface& s = table.surface;
   // One pass per display of the menu; only quitting leaves.
   for (;;) {
@@ -138,8 +154,10 @@ int main_menu(Table& table, SavesFile& saves_file, bool game_in_progress) {
   }
 }
 
-int start_up(Surface& s, const BoardGraph& board, GameState& game, SaveSlots& save_slots, Random& random,
-             std::string_view started_as) {
+namespace {
+
+int run_program(Surface& s, const BoardGraph& board, GameState& game, SaveSlots& save_slots,
+                const SavesFile& saves_file, Random& random, std::string_view started_as) {
   open_game_window(s, game_window_width, game_window_height, game_window_position.x, game_window_position.y);
   const Pictures pictures = make_pictures(board);
   Table table{s, board, game, random, pictures, save_slots};
@@ -147,14 +165,25 @@ int start_up(Surface& s, const BoardGraph& board, GameState& game, SaveSlots& sa
   constexpr std::string_view loading = "Chargement des sauvegardes en cours..."_l1;
   draw_screen_text(s, 0, loading);
   present(s);
-  SavesFile saves_file;
-  const std::string saves_message = read_saved_games(save_slots, saves_file);
+  const SavesReading reading = read_saved_games(save_slots, saves_file);
   clear_surface(s);
-  play_opening(s, started_as, welcome_text(saves_message));
+  play_opening(s, started_as, welcome_text(reading));
   const std::int64_t now = s.platform->wall_clock_seconds();
   random = make_random(now < 0 ? 0 - static_cast<std::uint64_t>(now) : static_cast<std::uint64_t>(now));
   wait_click(s);
   return main_menu(table, saves_file, false);
+}
+
+}  // namespace
+
+int start_up(Surface& s, const BoardGraph& board, GameState& game, SaveSlots& save_slots,
+             const SavesFile& saves_file, Random& random, std::string_view started_as) {
+  try {
+    return run_program(s, board, game, save_slots, saves_file, random, started_as);
+  } catch (const QuitRequested&) {
+    close_window(s);
+    return 0;
+  }
 }
 
 }  // namespace vaurel

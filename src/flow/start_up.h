@@ -18,9 +18,9 @@ inline constexpr int game_window_width = 1000;
 inline constexpr int game_window_height = 603;
 inline constexpr Point game_window_position{10, 10};
 
-// "Bienvenue dans Le vaurel", our credit block, the message of the reading of the saved games and
-// the invitation to click.
-std::string welcome_text(std::string_view saves_message);
+// "Bienvenue dans Le vaurel", our credit block, what the reading of the saved games found and the
+// invitation to click.
+std::string welcome_text(SavesReading reading);
 std::string farewell_text();
 // Clears the window and shows the farewell in magenta.
 void show_farewell(Surface& s);
@@ -41,12 +41,13 @@ int choose_menu_entry(Surface& s, bool saves_exist, bool game_in_progress);
 
 // Shows the menu and performs its entries until the players quit: the farewell in magenta for
 // 2.5 s, then the window closes. Returns the exit status, 0.
-int main_menu(Table& table, SavesFile& saves_file, bool game_in_progress);
+int main_menu(Table& table, const SavesFile& saves_file, bool game_in_progress);
 
 // The whole program from the opening of the window, on a surface whose window is not yet open.
 // started_as is the name the program was started under (it may silence the opening). The game,
-// the slots and the generator are those of the whole run. Returns the exit status, 0.
-int start_up(Surface& s, const BoardGraph& board, GameState& game, SaveSlots& save_slots, Random& random,
-             std::string_view started_as);
+// the slots, the saved-games file and the generator are those of the whole run. Returns the exit
+// status, 0, also when the player closes the window (the game then ends where it is, unsaved).
+int start_up(Surface& s, const BoardGraph& board, GameState& game, SaveSlots& save_slots,
+             const SavesFile& saves_file, Random& random, std::string_view started_as);
 
 }  // namespace vaurel

@@ -5,6 +5,7 @@
 #include "model/game_state.h"
 #include "model/random.h"
 #include "model/rules.h"
+#include "saves/save_slots.h"
 #include "ui/board_view.h"
 #include "ui/pictures.h"
 #include "ui/surface.h"

@@ -1,10 +1,8 @@
-// The players' records, the one game in progress, the saved-game slots, and moving tickets in and out.
+// The players' records, the one game in progress, and moving tickets in and out.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <optional>
-#include <string>
 #include <vector>
 
 namespace vaurel {
@@ -79,17 +77,5 @@ struct GameState {
   ComputerLevel computer_level = ComputerLevel::debutant;
   friend bool operator==(const GameState&, const GameState&) = default;
 };
-
-// A saved game: its name (Latin-1 bytes) and its game record text.
-struct SavedGame {
-  std::string name;
-  std::string record;
-  friend bool operator==(const SavedGame&, const SavedGame&) = default;
-};
-
-// Entries 1 to 9 are the slots the player sees; entry 0 stays empty.
-using SaveSlots = std::array<std::optional<SavedGame>, 10>;
-
-inline constexpr const char* saves_file_name = "vaurel.sauv";
 
 }  // namespace vaurel

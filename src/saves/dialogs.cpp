@@ -120,7 +120,7 @@ void draw_load_choice(Surface& s, const SavedGame& saved) {
   draw_screen_text(s, margin, shown_name(saved.name) + std::string(load_choice));
 }
 
-bool load_dialog(Surface& s, GameState& game, SaveSlots& slots, SavesFile& file) {
+bool load_dialog(Surface& s, GameState& game, SaveSlots& slots, const SavesFile& file) {
   for (;;) {
     draw_load_list(s, slots);
     std::vector<Zone> zones = {KeyZone{escape}};
@@ -143,17 +143,11 @@ bool load_dialog(Surface& s, GameState& game, SaveSlots& slots, SavesFile& file)
       continue;
     }
     // Whatever happens, the slots then show the file as it is.
-    const bool removed =
-        attempt([&] { return write_saved_games(slots, file, static_cast<int>(k), std::nullopt); });
-    // A deletion the platform could not store would come back at the next start.
-    const bool stored = s.platform->files_changed();
-    if (!removed || !stored) {
-      show_error(s, file_error);
-    }
+    if (!write_saved_games(slots, file, static_cast<int>(k), std::nullopt)) show_error(s, file_error);
   }
 }
 
-void save_dialog(Surface& s, const GameState& game, SaveSlots& slots, SavesFile& file) {
+void save_dialog(Surface& s, const GameState& game, SaveSlots& slots, const SavesFile& file) {
   for (;;) {
     draw_save_list(s, slots);
     std::vector<Zone> zones = {KeyZone{escape}};
@@ -172,9 +166,7 @@ void save_dialog(Surface& s, const GameState& game, SaveSlots& slots, SavesFile&
       const SavedGame saved_game{std::move(name), encode_game_record(game)};
       return write_saved_games(slots, file, static_cast<int>(k), saved_game);
     });
-    // A save the platform could not store would be lost at the next start.
-    const bool stored = s.platform->files_changed();
-    if (saved && stored) {
+    if (saved) {
       show_screen_text(s, blue, saved_message);
       wait_seconds(s, pause_seconds);
       return;

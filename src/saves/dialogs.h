@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "model/game_state.h"
+#include "saves/save_slots.h"
 #include "saves/saves_file.h"
 #include "ui/surface.h"
 
@@ -25,9 +26,9 @@ void draw_load_choice(Surface& s, const SavedGame& saved);
 
 // True when a game has been loaded into `game`; false when the player went back with Escape.
 // A record that cannot be loaded leaves the game as it was.
-bool load_dialog(Surface& s, GameState& game, SaveSlots& slots, SavesFile& file);
+bool load_dialog(Surface& s, GameState& game, SaveSlots& slots, const SavesFile& file);
 // Returns once the game is saved or the player went back with Escape.
-void save_dialog(Surface& s, const GameState& game, SaveSlots& slots, SavesFile& file);
+void save_dialog(Surface& s, const GameState& game, SaveSlots& slots, const SavesFile& file);
 // The name typed, 1 to 30 characters, confirmed with Enter; starts from `text`.
 std::string enter_game_name(Surface& s, std::string text);
 

@@ -8,14 +8,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <exception>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "model/lists.h"
-#include "ui/latin1.h"
+#include "saves/saves_text.h"
 
 namespace vaurel {
 
@@ -23,16 +21,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t slot_count = 9;
 constexpr std::size_t chunk_size = 64 * 1024;
 // Links followed before giving up, as the system does.
 constexpr int most_links = 40;
 constexpr int temporary_name_tries = 100;
-
-constexpr std::string_view no_file_message = "Aucun fichier de sauvegarde détecté."_l1;
-constexpr std::string_view loaded_message = "Vos sauvegardes ont été chargées avec succès."_l1;
-constexpr std::string_view failed_message =
-    "Un fichier de sauvegarde a été détecté mais n'a pas pu être chargé. Il est peut-être corrompu."_l1;
 
 // A file descriptor, closed with its owner.
 struct Descriptor {
@@ -89,94 +81,38 @@ bool sync(int fd) {
   return result == 0;
 }
 
-// The first nine lines of the file, without their line ends (a CR just before the LF is no part
-// of a line; a last line without a line end still counts), and where the bytes after them start.
-struct FirstLines {
-  std::vector<std::string> lines;
-  off_t rest = 0;
-};
-
-// Nothing when the file is anything but a regular file, cannot be read, or has a line longer than
-// any the game could have written (a few kilobytes more): so only a bounded part of it is read.
+// Nothing when the file is anything but a regular file, cannot be read, or has a line too long
+// among its first nine.
 std::optional<FirstLines> read_first_lines(int fd) {
   struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
   FirstLines first;
-  std::string line;
   std::vector<char> buffer(chunk_size);
-  off_t offset = 0;
-  for (;;) {
+  for (off_t offset = 0; !first_lines_done(first);) {
     const long long got = read_at(fd, buffer.data(), buffer.size(), offset);
     if (got < 0) return std::nullopt;
-    if (got == 0) break;
-    const auto size = static_cast<std::size_t>(got);
-    std::size_t at = 0;
-    while (at < size) {
-      const char* start = buffer.data() + at;
-      const auto* end = static_cast<const char*>(std::memchr(start, '\n', size - at));
-      const std::size_t length = end == nullptr ? size - at : static_cast<std::size_t>(end - start);
-      // One byte more than the longest line: room for the CR of a CR LF.
-      if (line.size() + length > longest_read_line + 1) return std::nullopt;
-      line.append(start, length);
-      if (end == nullptr) break;
-      at += length + 1;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.size() > longest_read_line) return std::nullopt;
-      first.lines.push_back(std::move(line));
-      line.clear();
-      if (first.lines.size() == slot_count) {
-        first.rest = offset + static_cast<off_t>(at);
-        return first;
-      }
+    if (got == 0) {
+      end_of_bytes(first);
+      break;
     }
-    offset += static_cast<off_t>(size);
+    take_bytes(first, std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    offset += static_cast<off_t>(got);
   }
-  if (line.size() > longest_read_line) return std::nullopt;
-  if (!line.empty()) first.lines.push_back(std::move(line));
-  first.rest = offset;
+  if (first.too_long) return std::nullopt;
   return first;
 }
 
-// The slots as the lines give them, slot 1 first, up to the first line that is not a slot:
-// true when all nine were.
-bool slots_from_lines(const std::vector<std::string>& lines, SaveSlots& slots) {
-  for (auto& slot : slots) slot.reset();
-  for (std::size_t k = 1; k <= slot_count; ++k) {
-    if (k > lines.size()) return false;
-    const std::string& line = lines[k - 1];
-    if (line == "#") continue;
-    std::vector<std::string> parts = split_fields('#', line);
-    if (parts.size() < 2) return false;
-    slots[k] = SavedGame{std::move(parts[0]), std::move(parts[1])};
-  }
-  return true;
-}
-
-bool holds_nothing(std::string_view line) { return line.empty() || line == "#"; }
-
-// Whether a line after the ninth holds anything but "#" or nothing. Read as a stream.
-bool rest_holds_something(int fd, off_t from) {
+// Whether a line after the ninth holds anything. What cannot be read is kept.
+bool rest_of_file_holds_something(int fd, off_t from) {
+  RestScan scan;
   std::vector<char> buffer(chunk_size);
-  std::string line;  // only its first bytes: three are enough to judge it
   for (off_t offset = from;;) {
     const long long got = read_at(fd, buffer.data(), buffer.size(), offset);
-    if (got < 0) return true;  // what cannot be read is kept
-    if (got == 0) break;
-    for (long long i = 0; i < got; ++i) {
-      const char c = buffer[static_cast<std::size_t>(i)];
-      if (c == '\n') {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!holds_nothing(line)) return true;
-        line.clear();
-      } else if (line.size() < 3) {
-        line += c;
-      } else {
-        return true;
-      }
-    }
+    if (got < 0) return true;
+    if (got == 0) return rest_holds_something(scan);
+    if (scan_rest(scan, std::string_view(buffer.data(), static_cast<std::size_t>(got)))) return true;
     offset += static_cast<off_t>(got);
   }
-  return !holds_nothing(line);
 }
 
 // The file a path names once its symbolic links are followed; it need not exist. Nothing when
@@ -225,12 +161,16 @@ struct TemporaryFile {
   }
 };
 
-bool make_temporary(TemporaryFile& temporary, const fs::path& target, mode_t mode) {
-  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+std::string temporary_tag(const SavesFile& file) {
+  if (file.temporary_tag) return file.temporary_tag();
+  const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+  return std::to_string(::getpid()) + "-" + std::to_string(ticks);
+}
+
+bool make_temporary(TemporaryFile& temporary, const fs::path& target, const std::string& tag, mode_t mode) {
   for (int attempt = 0; attempt < temporary_name_tries; ++attempt) {
     fs::path path = target;
-    path += "." + std::to_string(::getpid()) + "-" + std::to_string(stamp) + "-" + std::to_string(attempt) +
-            ".tmp";
+    path += "." + tag + "-" + std::to_string(attempt) + ".tmp";
     const int fd = open_file(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
     if (fd >= 0) {
       temporary.file.fd = fd;
@@ -294,11 +234,11 @@ bool write_in_place(int fd, const std::string& first_part, off_t rest) {
 // and renamed over it, then the folder flushed. When no new file can be made there, or it cannot
 // be given the old one's owner, the old file is written in place.
 bool replace(const fs::path& target, const Descriptor& old, off_t rest, const std::string& first_part,
-             const Descriptor& folder) {
+             const Descriptor& folder, const std::string& tag) {
   struct stat old_status {};
   if (old.open() && ::fstat(old.fd, &old_status) != 0) return false;
   TemporaryFile temporary;
-  if (!make_temporary(temporary, target, old.open() ? S_IRUSR | S_IWUSR : 0666)) {
+  if (!make_temporary(temporary, target, tag, old.open() ? S_IRUSR | S_IWUSR : 0666)) {
     return old.open() && write_in_place(old.fd, first_part, rest);
   }
   if (old.open()) {
@@ -330,27 +270,26 @@ bool replace(const fs::path& target, const Descriptor& old, off_t rest, const st
 
 fs::path saves_file_path(const SavesFile& file) { return file.folder / saves_file_name; }
 
-std::string read_saved_games(SaveSlots& slots, const SavesFile& file) {
+SavesReading read_saved_games(SaveSlots& slots, const SavesFile& file) {
   for (auto& slot : slots) slot.reset();
   try {
-    const fs::path path = saves_file_path(file);
-    const std::optional<fs::path> target = followed(path);
-    if (!target) return std::string(failed_message);
+    const std::optional<fs::path> target = followed(saves_file_path(file));
+    if (!target) return SavesReading::unreadable;
     const FolderLock lock(folder_of(*target), LOCK_SH);
     const Descriptor saves(open_file(*target, O_RDONLY));
     // A link to nothing is no file either: the next save makes the file the link names.
-    if (!saves.open()) return std::string(errno == ENOENT ? no_file_message : failed_message);
+    if (!saves.open()) return errno == ENOENT ? SavesReading::no_file : SavesReading::unreadable;
     const std::optional<FirstLines> first = read_first_lines(saves.fd);
-    if (first && slots_from_lines(first->lines, slots)) return std::string(loaded_message);
+    if (first && slots_from_lines(first->lines, slots)) return SavesReading::read;
   } catch (const std::exception&) {
   }
-  return std::string(failed_message);
+  return SavesReading::unreadable;
 }
 
-bool write_saved_games(SaveSlots& slots, const SavesFile& file, int slot,
-                       const std::optional<SavedGame>& game) {
-  if (slot < 1 || slot > static_cast<int>(slot_count)) return false;
-  const auto k = static_cast<std::size_t>(slot);
+namespace {
+
+bool change_file(SaveSlots& slots, const SavesFile& file, std::size_t k,
+                 const std::optional<SavedGame>& game) {
   const std::optional<fs::path> target = followed(saves_file_path(file));
   if (!target) return false;
   const FolderLock lock(folder_of(*target), LOCK_EX);
@@ -366,43 +305,39 @@ bool write_saved_games(SaveSlots& slots, const SavesFile& file, int slot,
     return false;
   }
 
-  SaveSlots found;
-  slots_from_lines(first.lines, found);
-  // Another copy of the game put another game there since this one last read the file: the
-  // player gets to see it before anything replaces it.
-  if (found[k] && found[k] != slots[k]) {
-    slots = found;
-    return false;
-  }
-  if (!game && !found[k]) {  // already gone
-    slots = found;
-    return true;
-  }
-
-  std::vector<std::string> lines = first.lines;
-  lines.resize(slot_count, "#");
-  lines[k - 1] = game ? game->name + "#" + game->record : "#";
-  const bool something_left = !std::all_of(lines.begin(), lines.end(), holds_nothing) ||
-                              (old.open() && rest_holds_something(old.fd, first.rest));
+  SlotChange change = change_slot(first.lines, slots, k, game);
+  slots = change.found;
+  if (change.outcome == SlotChange::taken) return false;
+  if (change.outcome == SlotChange::already_done) return true;
+  const auto rest = static_cast<off_t>(first.length);
+  const bool file_goes =
+      only_empty_slots(change.lines) && !(old.open() && rest_of_file_holds_something(old.fd, rest));
   bool done = false;
-  if (something_left) {
-    std::string first_part;
-    for (const std::string& line : lines) {
-      // A line that ends in a CR of its own keeps it behind a CR LF: before a lone LF, the reader
-      // would take that CR for part of the line end.
-      first_part += line;
-      first_part += !line.empty() && line.back() == '\r' ? "\r\n" : "\n";
-    }
-    done = replace(*target, old, first.rest, first_part, lock.folder);
-  } else {
+  if (file_goes) {
     done = !old.open() || ::unlink(target->c_str()) == 0;
     if (done && old.open() && lock.folder.open()) sync(lock.folder.fd);
+  } else {
+    done = replace(*target, old, rest, lines_text(change.lines), lock.folder, temporary_tag(file));
   }
-  if (done) {
-    slots_from_lines(lines, found);
-  }
-  slots = found;
+  if (done) slots = std::move(change.changed);
   return done;
+}
+
+}  // namespace
+
+bool write_saved_games(SaveSlots& slots, const SavesFile& file, int slot,
+                       const std::optional<SavedGame>& game) {
+  bool done = false;
+  const bool taken = !file.folder_to_change || file.folder_to_change();
+  if (taken && slot >= 1 && slot <= static_cast<int>(saves_file_lines)) {
+    try {
+      done = change_file(slots, file, static_cast<std::size_t>(slot), game);
+    } catch (const std::exception&) {
+      done = false;
+    }
+  }
+  const bool stored = !file.folder_changed || file.folder_changed();
+  return done && stored;
 }
 
 }  // namespace vaurel

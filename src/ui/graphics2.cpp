@@ -1,6 +1,8 @@
 #include "ui/graphics2.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace vaurel {
 
@@ -16,6 +18,22 @@ bool covers(const Zone& zone, int mx, int my) {
     return dx * dx + dy * dy <= static_cast<long long>(c->r) * c->r;
   }
   return false;
+}
+
+// The round zone whose edge is nearest to a press that hit none, if one lies within reach.
+std::optional<std::size_t> nearest_round_zone(const std::vector<Zone>& zones, int mx, int my, int reach) {
+  std::optional<std::size_t> nearest;
+  double nearest_gap = 0.0;
+  for (std::size_t i = 0; i < zones.size(); ++i) {
+    const auto* c = std::get_if<CircleZone>(&zones[i]);
+    if (c == nullptr) continue;
+    const double gap = std::hypot(mx - c->x, my - c->y) - c->r;
+    if (gap <= reach && (!nearest || gap < nearest_gap)) {
+      nearest = i;
+      nearest_gap = gap;
+    }
+  }
+  return nearest;
 }
 
 }  // namespace
@@ -61,6 +79,9 @@ std::size_t wait_zone(Surface& s, const std::vector<Zone>& zones) {
       } else if (const auto* k = std::get_if<KeyZone>(&zones[i])) {
         if (k->character == e.key) return i;
       }
+    }
+    if (e.button && e.reach > 0) {
+      if (const auto nearest = nearest_round_zone(zones, e.mouse_x, e.mouse_y, e.reach)) return *nearest;
     }
   }
 }

@@ -8,8 +8,6 @@ namespace vaurel {
 
 void HeadlessPlatform::press(int x, int y) { script({PlatformEvent::button_press, x, y, true, 0}); }
 
-void HeadlessPlatform::release(int x, int y) { script({PlatformEvent::button_release, x, y, false, 0}); }
-
 void HeadlessPlatform::type(unsigned char key) { script({PlatformEvent::key_press, 0, 0, false, key}); }
 
 void HeadlessPlatform::type(std::string_view latin1) {

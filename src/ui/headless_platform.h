@@ -36,7 +36,6 @@ struct WindowRequest {
 struct HeadlessPlatform final : Platform {
   // Scripted input, handed out one event at a time as the program waits for input.
   void press(int x, int y);
-  void release(int x, int y);
   void type(unsigned char key);
   void type(std::string_view latin1);
   // A key typed while a mouse button is held down at (x, y).

@@ -8,14 +8,18 @@
 
 namespace vaurel {
 
-// One raw input event as a platform delivers it; y already counts from the bottom.
+// One raw input event as a platform delivers it; y already counts from the bottom. Releases and
+// moves of the mouse only move the point where the next key counts as a click.
 struct PlatformEvent {
-  enum Kind { button_press, button_release, key_press, mouse_motion, quit };
+  enum Kind { button_press, key_press, quit };
   Kind kind = button_press;
   int x = 0;
   int y = 0;
   bool button_down = false;  // a mouse button is held at the time of the event
   unsigned char key = 0;     // Latin-1 code of a key press
+  // A finger covers more than a mouse's pixel: a press that hits no zone still picks the nearest
+  // round one (a station) whose edge lies within this many pixels. 0 for a mouse: exact zones.
+  int reach = 0;
 };
 
 class Platform {
@@ -40,9 +44,9 @@ class Platform {
   virtual std::int64_t wall_clock_seconds() = 0;
   // A tone of f Hz for d ms; returns when it has ended (silent pause without audio).
   virtual void beep(int frequency_hz, int duration_ms) = 0;
-  // The saved-games file was replaced or removed: a platform that keeps files elsewhere (the
-  // browser page, in its own storage) stores them now. False when they could not be stored there.
-  virtual bool files_changed() { return true; }
+  // A game is being played (true) or the program is back at its menu (false): the browser page
+  // then asks before it is left, since leaving would lose the game.
+  virtual void playing(bool) {}
 };
 
 }  // namespace vaurel

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <ctime>
 #include <deque>
 #include <stdexcept>
@@ -33,6 +32,7 @@ struct SdlPlatform final : Platform {
   std::deque<PlatformEvent> pending;
   Point mouse{0, 0};
   unsigned buttons_held = 0;  // one bit per SDL button
+  bool closed = false;        // the player closed the window: every event from now on is the quit
   bool audio_tried = false;
   SDL_AudioDeviceID audio = 0;
   int audio_buffer_frames = 0;
@@ -159,19 +159,20 @@ struct SdlPlatform final : Platform {
   }
 
   void handle(const SDL_Event& e) {
+    if (closed) return;
     switch (e.type) {
       case SDL_QUIT:
-        // The player closed the window: nothing to save or ask, the program just ends.
+        // The window goes at once; the input still pending no longer matters.
         destroy_window();
-        SDL_Quit();
-        std::exit(0);
+        pending.clear();
+        closed = true;
+        break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
           render();
         break;
       case SDL_MOUSEMOTION:
         mouse = to_area(e.motion.x, e.motion.y);
-        push(PlatformEvent::mouse_motion);
         break;
       case SDL_MOUSEBUTTONDOWN:
         mouse = to_area(e.button.x, e.button.y);
@@ -181,7 +182,6 @@ struct SdlPlatform final : Platform {
       case SDL_MOUSEBUTTONUP:
         mouse = to_area(e.button.x, e.button.y);
         buttons_held &= ~(1U << (e.button.button % 32U));
-        push(PlatformEvent::button_release);
         break;
       case SDL_TEXTINPUT:
         // Printable characters come only from here (UTF-8); those beyond Latin-1 are dropped.
@@ -209,11 +209,12 @@ struct SdlPlatform final : Platform {
 
   std::optional<PlatformEvent> next_event(bool wait) override {
     pump();
-    while (pending.empty() && wait) {
+    while (pending.empty() && !closed && wait) {
       SDL_Event e;
       if (SDL_WaitEventTimeout(&e, 100) != 0) handle(e);
       pump();
     }
+    if (closed) return PlatformEvent{PlatformEvent::quit};
     if (pending.empty()) return std::nullopt;
     const PlatformEvent e = pending.front();
     pending.pop_front();

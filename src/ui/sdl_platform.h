@@ -8,7 +8,7 @@
 namespace vaurel {
 
 // Starts SDL's video; throws std::runtime_error when there is no display to open a window on.
-// Closing the window ends the program with exit status 0, whatever it is doing.
+// Closing the window removes it at once and makes every later event the quit.
 std::unique_ptr<Platform> make_sdl_platform();
 
 }  // namespace vaurel

@@ -136,6 +136,22 @@ std::string play_start_report_text(int moves_made) {
   return moves_made_line(moves_made) + "\nLa partie reprend.\n" + next_reveal_line(moves_made);
 }
 
+std::string fugitive_walked_onto_text(const DetectiveRecord& detective) {
+  return std::string("Le vaurel est arrivé sur la case du détective "_l1) +
+         std::string(detective_name(detective.colour)) +
+         std::string(". Les détectives ont gagné.\nCliquez pour revenir au menu."_l1);
+}
+
+std::string detective_found_text(const DetectiveRecord& detective) {
+  return std::string("Le détective "_l1) + std::string(detective_name(detective.colour)) +
+         std::string(" a trouvé le vaurel. Les détectives ont gagné.\nCliquez pour revenir au menu."_l1);
+}
+
+std::string fugitive_won_text() {
+  return std::string(
+      "Le vaurel a effectué 24 coups sans être trouvé : il a gagné.\nCliquez pour revenir au menu."_l1);
+}
+
 void draw_status_panel(Surface& s, const GameState& game) {
   write_box(s, status_panel_box, 0x000000, status_panel_text(game));
 }

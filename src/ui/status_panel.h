@@ -38,6 +38,10 @@ std::string move_report_text(int moves_made, const std::vector<int>& kinds);
 // At the start or resumption of play no move has just been made, so the second line says
 // that the game begins or goes on, and nothing about a last move.
 std::string play_start_report_text(int moves_made);
+// How a game ended, as the prompt area says it.
+std::string fugitive_walked_onto_text(const DetectiveRecord& detective);
+std::string detective_found_text(const DetectiveRecord& detective);
+std::string fugitive_won_text();
 
 void draw_status_panel(Surface& s, const GameState& game);
 void show_move_report(Surface& s, const GameState& game, const std::vector<int>& kinds);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 
@@ -135,12 +134,8 @@ unsigned kind_bit(PlatformEvent::Kind kind) {
   switch (kind) {
     case PlatformEvent::button_press:
       return button_down_events;
-    case PlatformEvent::button_release:
-      return button_up_events;
     case PlatformEvent::key_press:
       return key_events;
-    case PlatformEvent::mouse_motion:
-      return motion_events;
     case PlatformEvent::quit:
       break;
   }
@@ -149,13 +144,8 @@ unsigned kind_bit(PlatformEvent::Kind kind) {
 
 // An event that has just arrived: kept only if some wait has asked for its kind before.
 void accept(Surface& s, const PlatformEvent& e) {
-  if (e.kind == PlatformEvent::quit) {
-    // The player closed the window: the program has nothing to save or ask, it just ends.
-    s.platform->close_window();
-    std::exit(0);
-  }
-  if (e.kind == PlatformEvent::button_press) s.button_held = true;
-  if (e.kind == PlatformEvent::button_release) s.button_held = e.button_down;
+  // The player closed the window: the program has nothing to save or ask, it just ends.
+  if (e.kind == PlatformEvent::quit) throw QuitRequested{};
   if ((s.queued_kinds & kind_bit(e.kind)) == 0) return;
   s.queue.push_back(e);
   while (s.queue.size() > max_queued_events) s.queue.pop_front();
@@ -173,6 +163,7 @@ EventStatus status_of(const PlatformEvent& e) {
   st.button = e.kind == PlatformEvent::button_press || e.button_down;
   st.key_pressed = e.kind == PlatformEvent::key_press;
   st.key = st.key_pressed ? e.key : 0;
+  st.reach = e.kind == PlatformEvent::button_press ? e.reach : 0;
   return st;
 }
 

@@ -20,15 +20,19 @@ struct EventStatus {
   bool button = false;
   bool key_pressed = false;
   unsigned char key = 0;
+  int reach = 0;  // of a press, as the platform gives it
 };
 
 // Kinds a wait may ask for, as bit flags.
 enum EventKinds : unsigned {
   button_down_events = 1U,
-  button_up_events = 2U,
   key_events = 4U,
-  motion_events = 8U,
 };
+
+// Thrown by the surface as soon as it learns that the player closed the window, whatever the
+// program was doing: the program unwinds to its start-up, which ends the run with status 0. Not a
+// std::exception, so that nothing catching the file errors can take it for one.
+struct QuitRequested {};
 
 struct Size {
   int width = 0;
@@ -53,7 +57,6 @@ struct Surface {
   Point current{0, 0};
   unsigned queued_kinds = 0;        // kinds asked for by some wait so far
   std::deque<PlatformEvent> queue;  // at most max_queued_events kept, oldest dropped
-  bool button_held = false;         // as the last press or release left it
 };
 
 inline constexpr std::size_t max_queued_events = 255;
@@ -93,7 +96,8 @@ void draw_picture(Surface& s, const Picture& p, int x, int y);
 Picture capture_picture(const Surface& s, int x, int y, int w, int h);
 inline const std::vector<std::int32_t>& picture_pixels(const Picture& p) { return p.pixels; }
 
-// Blocks until an event of one of the asked kinds; shows the frame first.
+// Blocks until an event of one of the asked kinds; shows the frame first. Throws QuitRequested
+// once the window is closed, as does present().
 EventStatus wait_event(Surface& s, unsigned kinds);
 void beep(Surface& s, int frequency_hz, int duration_ms);
 

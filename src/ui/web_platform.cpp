@@ -14,24 +14,159 @@
 namespace {
 
 // Raw input as the page queues it: presses and releases at device pixels of the game's area (the
-// element "plateau"), keys already as Latin-1 codes, and changes of the area's size.
+// element "plateau"), keys already as Latin-1 codes, and changes of the area's size. A press by a
+// finger carries the finger's reach, in device pixels.
 enum RawKind : int { raw_press = 0, raw_release = 1, raw_key = 2, raw_resize = 3 };
 
 // Everything the page's listeners share lives in Module.vaurel: the queue of raw input, the
 // resolver of a pending wait and the drawing context. Listeners are installed once per page; the
 // game may be started again after it ended.
+//
+// The canvas "vaurel" holds the game's picture at one game pixel per canvas pixel. Where the space
+// gives a whole number of device pixels per game pixel, the browser enlarges it itself, pixel for
+// pixel; elsewhere the canvas "vaurel-vue" shows it at exactly the device pixels of its place,
+// resampled here, and "vaurel" stays on top of it, transparent, for tools that read the picture.
 EM_JS(void, page_open, (int width, int height), {
   var v = Module.vaurel || (Module.vaurel = {queue : [], wake : null, pointers : 0, running : false});
   var canvas = document.getElementById('vaurel');
+  var view = document.getElementById('vaurel-vue');
   var area = document.getElementById('plateau');
   canvas.width = width;
   canvas.height = height;
   canvas.hidden = false;
   v.context = canvas.getContext('2d');
   v.image = v.context.createImageData(width, height);
+  v.viewContext = view.getContext('2d');
+  v.placed = null;
   v.queue.length = 0;
   v.pointers = 0;
   v.running = true;
+  v.resized = false;
+
+  // Weights of an average over areas: destination pixel X covers the source pixels from X * n / m
+  // to (X + 1) * n / m, each by the share of it that it covers.
+  v.shares = function(n, m) {
+    var step = n / m;
+    var first = new Int32Array(m);
+    var count = new Int32Array(m);
+    var weights = [];
+    for (var X = 0; X < m; X++) {
+      var a = X * step;
+      var b = Math.min((X + 1) * step, n);
+      var i0 = Math.floor(a);
+      first[X] = i0;
+      for (var i = i0; i < b; i++) weights.push((Math.min(b, i + 1) - Math.max(a, i)) / step);
+      count[X] = Math.ceil(b) - i0;
+    }
+    return {first : first, count : count, weights : new Float32Array(weights)};
+  };
+  // A smaller picture averages the game's pixels instead of dropping rows and columns; only the
+  // rows the changed source rows reach are computed again.
+  v.shrink = function(first, count) {
+    var w = v.image.width, h = v.image.height, W = v.placed.width, H = v.placed.height;
+    var r = v.reduced;
+    if (!r || r.W != W || r.H != H) {
+      r = v.reduced = {
+        W : W,
+        H : H,
+        across : v.shares(w, W),
+        down : v.shares(h, H),
+        rows : new Float32Array(h * W * 3),
+        out : v.viewContext.createImageData(W, H)
+      };
+      first = 0;
+      count = h;
+    }
+    var source = v.image.data;
+    var across = r.across;
+    for (var y = first; y < first + count; y++) {
+      var k = 0;
+      for (var X = 0; X < W; X++) {
+        var red = 0, green = 0, blue = 0;
+        var at = (y * w + across.first[X]) * 4;
+        for (var t = 0; t < across.count[X]; t++, k++, at += 4) {
+          var share = across.weights[k];
+          red += source[at] * share;
+          green += source[at + 1] * share;
+          blue += source[at + 2] * share;
+        }
+        var o = (y * W + X) * 3;
+        r.rows[o] = red;
+        r.rows[o + 1] = green;
+        r.rows[o + 2] = blue;
+      }
+    }
+    var down = r.down;
+    var Y0 = Math.max(0, Math.floor(first * H / h) - 1);
+    var Y1 = Math.min(H - 1, Math.ceil((first + count) * H / h));
+    var out = r.out.data;
+    var k = 0;
+    for (var Y = 0; Y < Y0; Y++) k += down.count[Y];
+    for (var Y = Y0; Y <= Y1; Y++) {
+      var k0 = k;
+      for (var X = 0; X < W; X++) {
+        var red = 0, green = 0, blue = 0;
+        k = k0;
+        for (var t = 0, row = down.first[Y]; t < down.count[Y]; t++, k++, row++) {
+          var share = down.weights[k];
+          var o = (row * W + X) * 3;
+          red += r.rows[o] * share;
+          green += r.rows[o + 1] * share;
+          blue += r.rows[o + 2] * share;
+        }
+        var p = (Y * W + X) * 4;
+        out[p] = Math.round(red);
+        out[p + 1] = Math.round(green);
+        out[p + 2] = Math.round(blue);
+        out[p + 3] = 255;
+      }
+    }
+    v.viewContext.putImageData(r.out, 0, 0, 0, Y0, W, Y1 - Y0 + 1);
+  };
+  // A larger picture stays sharp: each game pixel becomes a square of the largest whole number of
+  // device pixels that fits, and only the last, smaller step is smoothed.
+  v.enlarge = function(first, count) {
+    var w = v.image.width, h = v.image.height, W = v.placed.width, H = v.placed.height;
+    var k = Math.max(1, Math.floor(Math.min(W / w, H / h)));
+    // Only the band of the changed rows is drawn again, one row more on each side for the
+    // smoothing; the clip leaves the same pixels as drawing it all.
+    var band = function(context, height) {
+      var top = Math.max(0, Math.floor((first - 1) * height / h));
+      var bottom = Math.min(height, Math.ceil((first + count + 1) * height / h));
+      context.save();
+      context.beginPath();
+      context.rect(0, top, context.canvas.width, bottom - top);
+      context.clip();
+    };
+    var source = canvas;
+    if (k > 1) {
+      if (!v.big || v.big.width != k * w) {
+        v.big = document.createElement('canvas');
+        v.big.width = k * w;
+        v.big.height = k * h;
+      }
+      var big = v.big.getContext('2d');
+      big.imageSmoothingEnabled = false;
+      band(big, k * h);
+      big.drawImage(canvas, 0, 0, k * w, k * h);
+      big.restore();
+      source = v.big;
+    }
+    var view = v.viewContext;
+    view.imageSmoothingEnabled = true;
+    view.imageSmoothingQuality = 'low';
+    band(view, H);
+    view.drawImage(source, 0, 0, W, H);
+    view.restore();
+  };
+  v.render = function(first, count) {
+    if (!v.placed || !v.placed.resampled) return;
+    if (v.placed.width < v.image.width) {
+      v.shrink(first, count);
+    } else {
+      v.enlarge(first, count);
+    }
+  };
   if (v.listening) return;
   v.listening = true;
 
@@ -54,7 +189,9 @@ EM_JS(void, page_open, (int width, int height), {
       x : Math.floor((e.clientX - r.left) * ratio),
       y : Math.floor((e.clientY - r.top) * ratio),
       held : v.pointers > 0,
-      key : 0
+      key : 0,
+      // About 9 CSS pixels: a fingertip's width around the zone it aims at.
+      reach : e.pointerType == 'touch' ? Math.round(9 * ratio) : 0
     });
   };
   area.addEventListener(
@@ -77,6 +214,9 @@ EM_JS(void, page_open, (int width, int height), {
   area.addEventListener('pointercancel', release);
   area.addEventListener(
       'contextmenu', function(e) { e.preventDefault(); });
+  var key = function(code) {
+    v.push({kind : 2, x : 0, y : 0, held : v.pointers > 0, key : code, reach : 0});
+  };
 
   // Keys that type a Latin-1 character, and Enter, Escape and Backspace, go to the game; every
   // other key (shortcuts, function keys, Tab) stays with the browser, and so do the keys of the
@@ -101,27 +241,47 @@ EM_JS(void, page_open, (int width, int height), {
         if (code < 0) return;
         if (t && (t.tagName == 'BUTTON' || t.tagName == 'A') && (code == 13 || code == 32)) return;
         e.preventDefault();
-        v.push({kind : 2, x : 0, y : 0, held : v.pointers > 0, key : code});
+        key(code);
       });
   // A screen keyboard types into the hidden text field without telling which key it was.
   if (typing) {
     typing.addEventListener(
         'input', function(e) {
           if (e.inputType == 'deleteContentBackward') {
-            v.push({kind : 2, x : 0, y : 0, held : false, key : 8});
+            key(8);
           } else if (e.inputType == 'insertLineBreak') {
-            v.push({kind : 2, x : 0, y : 0, held : false, key : 13});
+            key(13);
           } else if (e.data) {
             for (var i = 0; i < e.data.length; i++) {
               var c = e.data.charCodeAt(i);
-              if (c >= 32 && c <= 255 && c != 127) v.push({kind : 2, x : 0, y : 0, held : false, key : c});
+              if (c >= 32 && c <= 255 && c != 127) key(c);
             }
           }
           typing.value = "";
         });
   }
-  window.addEventListener(
-      'resize', function() { v.push({kind : 3, x : 0, y : 0, held : false, key : 0}); });
+  // The page's own Escape and Enter, for screens without a keyboard.
+  [ [ 'touche-echap', 27 ], [ 'touche-entree', 13 ] ].forEach(function(pair) {
+    var button = document.getElementById(pair[0]);
+    if (button) {
+      button.addEventListener(
+          'click', function() {
+            button.blur();
+            if (v.running) key(pair[1]);
+          });
+    }
+  });
+  // The area changes with the window, and also when the bar beside it wraps, the device turns or
+  // a screen keyboard opens.
+  var resized = function() {
+    v.resized = true;
+    v.push({kind : 3, x : 0, y : 0, held : false, key : 0, reach : 0});
+  };
+  if (window.ResizeObserver) {
+    new ResizeObserver(resized).observe(area);
+  } else {
+    window.addEventListener('resize', resized);
+  }
 });
 
 // Hides the canvas and lets the page say that the game is over.
@@ -130,33 +290,58 @@ EM_JS(void, page_close, (), {
   if (!v) return;
   v.running = false;
   v.queue.length = 0;
+  Module.gameInProgress = false;
   var canvas = document.getElementById('vaurel');
   canvas.removeAttribute('data-waiting');
   canvas.hidden = true;
+  document.getElementById('vaurel-vue').hidden = true;
   if (Module.gameOver) Module.gameOver();
 });
 
 EM_JS(void, page_title, (const char* utf8), { document.title = UTF8ToString(utf8); });
 
-// The game's area in device pixels.
-EM_JS(void, page_area_size, (int* size), {
+EM_JS(void, page_playing, (int playing), { Module.gameInProgress = playing != 0; });
+
+// The game's area in whole device pixels; true when it changed since the last call.
+EM_JS(int, page_area_size, (int* size), {
+  var v = Module.vaurel;
   var area = document.getElementById('plateau');
   var ratio = window.devicePixelRatio || 1;
-  HEAP32[size >> 2] = Math.round(area.clientWidth * ratio);
-  HEAP32[(size >> 2) + 1] = Math.round(area.clientHeight * ratio);
+  var box = area.getBoundingClientRect();
+  HEAP32[size >> 2] = Math.floor(box.width * ratio);
+  HEAP32[(size >> 2) + 1] = Math.floor(box.height * ratio);
+  var changed = v.resized;
+  v.resized = false;
+  return changed ? 1 : 0;
 });
 
-// Places the canvas on the area, in device pixels; scaling never smooths.
+// Places the picture on the area, in device pixels: the game's canvas itself at a whole number of
+// device pixels per game pixel, its resampled view at any other size.
 EM_JS(void, page_place_canvas, (int x, int y, int width, int height), {
-  var style = document.getElementById('vaurel').style;
+  var v = Module.vaurel;
+  var canvas = document.getElementById('vaurel');
+  var view = document.getElementById('vaurel-vue');
   var ratio = window.devicePixelRatio || 1;
-  style.left = (x / ratio) + 'px';
-  style.top = (y / ratio) + 'px';
-  style.width = (width / ratio) + 'px';
-  style.height = (height / ratio) + 'px';
+  var scale = width / canvas.width;
+  var whole = scale == Math.floor(scale) && height == scale * canvas.height;
+  [ canvas, view ].forEach(function(c) {
+    c.style.left = (x / ratio) + 'px';
+    c.style.top = (y / ratio) + 'px';
+    c.style.width = (width / ratio) + 'px';
+    c.style.height = (height / ratio) + 'px';
+  });
+  v.placed = {width : width, height : height, resampled : !whole};
+  canvas.style.opacity = whole ? "" : "0";
+  view.hidden = whole;
+  if (!whole) {
+    if (view.width != width) view.width = width;
+    if (view.height != height) view.height = height;
+    v.reduced = null;
+    v.render(0, canvas.height);
+  }
 });
 
-// Writes one raw event into out (kind, x, y, held, key); false when none is queued.
+// Writes one raw event into out (kind, x, y, held, key, reach); false when none is queued.
 EM_JS(int, page_take_event, (int* out), {
   var v = Module.vaurel;
   var e = v && v.queue.shift();
@@ -167,6 +352,7 @@ EM_JS(int, page_take_event, (int* out), {
   HEAP32[i + 2] = e.y;
   HEAP32[i + 3] = e.held ? 1 : 0;
   HEAP32[i + 4] = e.key;
+  HEAP32[i + 5] = e.reach;
   return 1;
 });
 
@@ -187,6 +373,7 @@ EM_ASYNC_JS(void, page_show, (const unsigned char* rgba, int first_row, int row_
   var row_bytes = v.image.width * 4;
   v.image.data.set(HEAPU8.subarray(rgba, rgba + row_count * row_bytes), first_row * row_bytes);
   v.context.putImageData(v.image, 0, 0, 0, first_row, v.image.width, row_count);
+  v.render(first_row, row_count);
   await new Promise(function(resolve) {
     var done = false;
     var finish = function() {
@@ -201,11 +388,18 @@ EM_ASYNC_JS(void, page_show, (const unsigned char* rgba, int first_row, int row_
 });
 
 // A sine with short fades at both ends, played by the page's audio context when it runs (the start
-// button made it); returns when the tone has ended, silent when there is no sound.
+// button made it) through the page's volume, which its mute button turns down; returns when the
+// tone has ended, silent when there is no sound or the page is muted.
 EM_ASYNC_JS(void, page_tone, (int frequency_hz, int duration_ms), {
   var audio = Module.audioContext;
   var seconds = Math.max(duration_ms, 0) / 1000;
-  if (audio && audio.state == 'running' && frequency_hz > 0 && seconds > 0) {
+  // The start click asked the audio to start, which it does in its own time: on a busy machine the
+  // first notes of the opening come before it runs. Wait for it a little, not for ever.
+  if (audio && audio.state == 'suspended') {
+    await Promise.race([audio.resume().catch(function() {}),
+                        new Promise(function(resolve) { setTimeout(resolve, 250); })]);
+  }
+  if (audio && audio.state == 'running' && !Module.muted && frequency_hz > 0 && seconds > 0) {
     var start = audio.currentTime;
     var fade = Math.min(0.005, seconds / 2);
     var oscillator = audio.createOscillator();
@@ -217,20 +411,20 @@ EM_ASYNC_JS(void, page_tone, (int frequency_hz, int duration_ms), {
     gain.gain.setValueAtTime(0.3, start + seconds - fade);
     gain.gain.linearRampToValueAtTime(0, start + seconds);
     oscillator.connect(gain);
-    gain.connect(audio.destination);
+    gain.connect(Module.soundOut || audio.destination);
     oscillator.start(start);
     oscillator.stop(start + seconds);
   }
   await new Promise(function(resolve) { setTimeout(resolve, seconds * 1000); });
 });
 
-// Copies the working folder into the browser's storage; returns when it is stored, 1 when it was.
-EM_ASYNC_JS(int, page_store_files, (), {
-  return await new Promise(function(resolve) {
-    FS.syncfs(
-        false, function(error) { resolve(error ? 0 : 1); });
-  });
-});
+// Takes the working folder for a change, under the lock that all the page's tabs share, and reads
+// it back from the browser's storage (web/pre.js); 1 when it was read.
+EM_ASYNC_JS(int, page_take_files, (), { return (await Module.takeFolder()) ? 1 : 0; });
+
+// Copies the working folder into the browser's storage and lets it go; returns when it is stored,
+// 1 when it was.
+EM_ASYNC_JS(int, page_store_files, (), { return (await Module.leaveFolder(true)) ? 1 : 0; });
 
 }  // namespace
 
@@ -266,7 +460,7 @@ struct WebPlatform final : Platform {
   void place() {
     int size[2] = {0, 0};
     page_area_size(size);
-    view = sharp_viewport(size[0], size[1], area_width, area_height);
+    view = fit_viewport(size[0], size[1], area_width, area_height);
     page_place_canvas(view.x, view.y, view.width, view.height);
   }
 
@@ -274,6 +468,9 @@ struct WebPlatform final : Platform {
   // waited for.
   void present(const std::uint32_t* pixels, int width, int height) override {
     if (width != area_width || height != area_height) return;
+    // The opening draws without reading input: a new size is taken up here too.
+    int size[2] = {0, 0};
+    if (page_area_size(size) != 0) place();
     const auto w = static_cast<std::size_t>(width);
     const std::size_t count = w * static_cast<std::size_t>(height);
     int first = 0;
@@ -300,22 +497,23 @@ struct WebPlatform final : Platform {
 
   std::optional<PlatformEvent> next_event(bool wait) override {
     for (;;) {
-      int raw[5] = {0, 0, 0, 0, 0};
+      int raw[6] = {0, 0, 0, 0, 0, 0};
       while (page_take_event(raw) != 0) {
         if (raw[0] == raw_resize) {
           place();
           continue;
         }
+        if (raw[0] != raw_key) mouse = window_to_area(view, area_width, area_height, raw[1], raw[2]);
+        if (raw[0] == raw_release) continue;
         PlatformEvent e;
-        e.kind = raw[0] == raw_press     ? PlatformEvent::button_press
-                 : raw[0] == raw_release ? PlatformEvent::button_release
-                                         : PlatformEvent::key_press;
-        if (e.kind != PlatformEvent::key_press)
-          mouse = window_to_area(view, area_width, area_height, raw[1], raw[2]);
+        e.kind = raw[0] == raw_press ? PlatformEvent::button_press : PlatformEvent::key_press;
         e.x = mouse.x;
         e.y = mouse.y;
         e.button_down = raw[3] != 0 || e.kind == PlatformEvent::button_press;
         e.key = static_cast<unsigned char>(raw[4]);
+        // The finger's reach from device pixels to the game's pixels, rounded up.
+        if (e.kind == PlatformEvent::button_press && raw[5] > 0 && view.width > 0)
+          e.reach = (raw[5] * area_width + view.width - 1) / view.width;
         return e;
       }
       if (!wait) return std::nullopt;
@@ -333,11 +531,15 @@ struct WebPlatform final : Platform {
 
   void beep(int frequency_hz, int duration_ms) override { page_tone(frequency_hz, duration_ms); }
 
-  bool files_changed() override { return page_store_files() != 0; }
+  void playing(bool in_progress) override { page_playing(in_progress ? 1 : 0); }
 };
 
 }  // namespace
 
 std::unique_ptr<Platform> make_web_platform() { return std::make_unique<WebPlatform>(); }
+
+bool take_page_folder() { return page_take_files() != 0; }
+
+bool store_page_folder() { return page_store_files() != 0; }
 
 }  // namespace vaurel

@@ -11,6 +11,8 @@ struct Viewport {
   int y = 0;  // from the window's top edge
   int width = 0;
   int height = 0;
+
+  bool operator==(const Viewport&) const = default;
 };
 
 Viewport fit_viewport(int window_width, int window_height, int area_width, int area_height);

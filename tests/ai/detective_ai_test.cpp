@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/sanitizer.h"
 #include "../support/test_seed.h"
 #include "ai_fixtures.h"
 #include "detective_reference.h"
@@ -169,11 +170,7 @@ GameState random_position(Random& random, DetectiveFlags& which) {
 }
 
 TEST(PlanDetectives, FastPlanGivesTheFullEnumerationsPoolAndPick) {
-#if defined(__SANITIZE_ADDRESS__)
-  const int positions = 300;
-#else
-  const int positions = 3000;
-#endif
+  const int positions = testing::under_address_sanitizer ? 300 : 3000;
   const std::uint64_t seed = testing::test_seed(20261215);
   Random random = make_random(seed);
   int empty = 0;

@@ -208,10 +208,10 @@ int write_references(const std::string& dir) {
   open_window(s, window_width, window_height, 10, 10);
   bool ok = true;
   // The opening ends on the welcome text; muted, it only pauses on the virtual clock.
-  play_opening(s, "vaurelmuet", welcome_text("Vos sauvegardes ont été chargées avec succès."_l1));
+  play_opening(s, "vaurelmuet", welcome_text(SavesReading::read));
   ok = write_surface(dir + "/welcome.png", s) && ok;
   // The first start, without a saved-games file.
-  play_opening(s, "vaurelmuet", welcome_text("Aucun fichier de sauvegarde détecté."_l1));
+  play_opening(s, "vaurelmuet", welcome_text(SavesReading::no_file));
   ok = write_surface(dir + "/welcome_first.png", s) && ok;
   draw_main_menu(s, pictures, false, false);
   ok = write_surface(dir + "/menu_first.png", s) && ok;

@@ -48,6 +48,8 @@ int main() {
       }
       std::fflush(stdout);
     }
+  } catch (const QuitRequested&) {
+    return 0;  // the window was closed, as by a player
   } catch (const std::exception& e) {
     std::fprintf(stderr, "window_probe: %s\n", e.what());
     return 1;

@@ -25,12 +25,13 @@ struct Program {
   const BoardGraph board = make_board();
   GameState game;
   SaveSlots slots;
+  SavesFile saves_file;  // in the working folder
   Random random = make_random(99);
   std::optional<int> exit_status;
 
   void run(std::string_view started_as = "vaurelmuet") {
     try {
-      exit_status = start_up(s, board, game, slots, random, started_as);
+      exit_status = start_up(s, board, game, slots, saves_file, random, started_as);
     } catch (const ScenarioEnded&) {
     }
   }
@@ -53,11 +54,11 @@ struct Expected {
   Expected() { open_window(s, 1000, Program::window_height, 10, 10); }
 };
 
-// The welcome text with the message of the reading of the saved games.
-inline std::vector<std::uint32_t> welcome_screen(std::string_view message) {
+// The welcome text after the reading of the saved games.
+inline std::vector<std::uint32_t> welcome_screen(SavesReading reading) {
   Expected e;
   set_color(e.s, 0x0000FF);
-  draw_screen_text(e.s, 0, welcome_text(message));
+  draw_screen_text(e.s, 0, welcome_text(reading));
   return e.s.pixels;
 }
 

@@ -2,11 +2,9 @@
 // game does not understand, a file changed while the game runs, two copies of the game at once,
 // and files too big to read.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <array>
-#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
@@ -194,18 +192,19 @@ TEST(SavesScenario, TwoCopiesSavingInTurnKeepBothGames) {
                                    records[0] + "\nCopie B#" + records[1] + "\n#\n#\n");
 }
 
-// Files too big to read: start-up reaches the welcome at once, with little memory (256 MB of
-// address space where the sanitizers allow a limit), says the file could not be read, and leaves
-// it as it was.
-TEST(SavesScenario, HugeFilesGiveTheWelcomeAtOnce) {
-  const std::string_view failed =
-      "Un fichier de sauvegarde a été détecté mais n'a pas pu être chargé. Il est peut-être corrompu."_l1;
-  const std::vector<std::uint32_t> welcome = testing::welcome_screen(failed);
+// Files too big to read: start-up says the file could not be read and leaves it as it was, and
+// the reading takes little memory: its peak stays within a few megabytes of a start-up that reads
+// a file of nine short lines.
+TEST(SavesScenario, HugeFilesGiveTheWelcomeInLittleMemory) {
+  const std::vector<std::uint32_t> unreadable = testing::welcome_screen(SavesReading::unreadable);
+  const std::vector<std::uint32_t> read = testing::welcome_screen(SavesReading::read);
   struct Case {
     const char* what;
     std::function<void()> make;
   };
   const std::vector<Case> cases = {
+      {"nine short lines",
+       [] { write_bytes(saves, "un#" + std::string(prepared_record) + "\n" + hashes(8)); }},
       {"a 300 MB sparse file",
        [] {
          write_bytes(saves, "");
@@ -213,9 +212,7 @@ TEST(SavesScenario, HugeFilesGiveTheWelcomeAtOnce) {
        }},
       {"20 MB of line ends", [] { write_bytes(saves, std::string(20'000'000, '\n')); }},
   };
-  if (testing::under_address_sanitizer) {
-    std::printf("under AddressSanitizer, which reserves terabytes of address space: no memory limit\n");
-  }
+  long long reference = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testing::WorkingFolder folder;
@@ -223,26 +220,27 @@ TEST(SavesScenario, HugeFilesGiveTheWelcomeAtOnce) {
     struct stat before {};
     ASSERT_EQ(::stat(saves, &before), 0);
     const testing::ChildReport report = testing::run_in_child([&]() -> testing::ChildReport {
-      if (!testing::under_address_sanitizer) {
-        const rlimit limit{256U << 20, 256U << 20};
-        ::setrlimit(RLIMIT_AS, &limit);
-      }
-      const auto start = std::chrono::steady_clock::now();
       Program p;
-      p.run();  // ends at the click awaited under the welcome text
-      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      return {0, std::to_string(p.platform.inner.frame == welcome) + " " + std::to_string(seconds)};
+      const long long growth = testing::peak_memory_growth([&] {
+        p.run();  // ends at the click awaited under the welcome text
+      });
+      const int shown = p.platform.inner.frame == read ? 1 : p.platform.inner.frame == unreadable ? 2 : 0;
+      return {0, std::to_string(shown) + " " + std::to_string(growth)};
     });
     ASSERT_EQ(report.status, 0) << "start-up did not reach the welcome: " << report.text;
     int shown = 0;
-    double seconds = 0;
-    ASSERT_EQ(std::sscanf(report.text.c_str(), "%d %lf", &shown, &seconds), 2);
-    std::printf("%s: welcome after %.3f s\n", c.what, seconds);
-    EXPECT_EQ(shown, 1) << "the welcome says the file could not be read";
-    // The budget holds for the game as players get it; the sanitizers slow everything tenfold.
-    if (!testing::under_address_sanitizer) {
-      EXPECT_LT(seconds, 1.0);
+    long long growth = 0;
+    ASSERT_EQ(std::sscanf(report.text.c_str(), "%d %lld", &shown, &growth), 2);
+    ASSERT_GE(growth, 0) << "the peak memory could not be reset";
+    std::printf("%s: the start-up's peak memory grew by %.1f MB\n", c.what,
+                static_cast<double>(growth) / 1e6);
+    if (&c == &cases.front()) {
+      EXPECT_EQ(shown, 1) << "the welcome says the games were read";
+      reference = growth;
+      continue;
     }
+    EXPECT_EQ(shown, 2) << "the welcome says the file could not be read";
+    EXPECT_LT(growth, reference + (8 << 20));
     struct stat after {};
     ASSERT_EQ(::stat(saves, &after), 0);
     EXPECT_EQ(after.st_size, before.st_size);

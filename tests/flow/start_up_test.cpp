@@ -5,8 +5,11 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "program_run.h"
 #include "saves/game_record.h"
@@ -70,36 +73,43 @@ bool same_area(const std::vector<std::uint32_t>& a, const std::vector<std::uint3
 }
 
 TEST(StartUp, WelcomeAndFarewellTextsFrameOurCreditBlock) {
-  constexpr std::string_view no_file = "Aucun fichier de sauvegarde détecté."_l1;
-  const std::string message(no_file);
-  const std::string welcome = welcome_text(message);
-  const std::string head = "Bienvenue dans Le vaurel\n";
-  const std::string tail = "\n\n" + message + "\n\nCliquez pour continuer";
-  ASSERT_GT(welcome.size(), head.size() + tail.size());
-  EXPECT_EQ(welcome.substr(0, head.size()), head);
-  EXPECT_EQ(welcome.substr(welcome.size() - tail.size()), tail) << "the credit block ends with an empty line";
+  const std::pair<SavesReading, std::string_view> readings[] = {
+      {SavesReading::no_file, "Aucun fichier de sauvegarde détecté."_l1},
+      {SavesReading::read, "Vos sauvegardes ont été chargées avec succès."_l1},
+      {SavesReading::unreadable,
+       "Un fichier de sauvegarde a été détecté mais n'a pas pu être chargé. Il est peut-être corrompu."_l1},
+  };
   const std::string farewell = farewell_text();
+  for (const auto& [reading, message] : readings) {
+    SCOPED_TRACE(utf8_from_latin1(message));
+    const std::string welcome = welcome_text(reading);
+    const std::string head = "Bienvenue dans Le vaurel\n";
+    const std::string tail = "\n\n" + std::string(message) + "\n\nCliquez pour continuer";
+    ASSERT_GT(welcome.size(), head.size() + tail.size());
+    EXPECT_EQ(welcome.substr(0, head.size()), head);
+    EXPECT_EQ(welcome.substr(welcome.size() - tail.size()), tail)
+        << "the credit block ends with an empty line";
+    EXPECT_EQ(welcome.substr(0, welcome.size() - tail.size()),
+              welcome_text(SavesReading::no_file).substr(0, welcome.size() - tail.size()));
+    for (const std::string& text : {welcome, farewell}) {
+      EXPECT_NE(text.find(std::string("version ") + std::string(program_version)), std::string::npos) << text;
+      EXPECT_NE(text.find("licence MIT"), std::string::npos) << text;
+    }
+  }
   const std::string thanks = "Merci d'utiliser ce programme !\n\n\n";
   EXPECT_EQ(farewell.substr(0, thanks.size()), thanks);
-  for (const std::string& text : {welcome, farewell}) {
-    EXPECT_NE(text.find(std::string("version ") + std::string(program_version)), std::string::npos) << text;
-    EXPECT_NE(text.find("licence MIT"), std::string::npos) << text;
-  }
 }
 
 TEST(StartUp, WelcomeTellsHowTheSavedGamesWereRead) {
   struct Case {
     std::optional<std::string> file;
-    std::string_view message;
+    SavesReading reading;
     bool slot_1_filled;
   };
   const Case cases[] = {
-      {std::nullopt, "Aucun fichier de sauvegarde détecté."_l1, false},
-      {saves_file_with_slot_1(std::string("Poursuite#") + prepared_record),
-       "Vos sauvegardes ont été chargées avec succès."_l1, true},
-      {std::string("Poursuite#") + prepared_record + "\n#\n",
-       "Un fichier de sauvegarde a été détecté mais n'a pas pu être chargé. Il est peut-être corrompu."_l1,
-       true},
+      {std::nullopt, SavesReading::no_file, false},
+      {saves_file_with_slot_1(std::string("Poursuite#") + prepared_record), SavesReading::read, true},
+      {std::string("Poursuite#") + prepared_record + "\n#\n", SavesReading::unreadable, true},
   };
   for (const Case& c : cases) {
     ProgramRun p;
@@ -112,7 +122,7 @@ TEST(StartUp, WelcomeTellsHowTheSavedGamesWereRead) {
     ASSERT_FALSE(p.platform.inner.opened.empty());
     EXPECT_EQ(p.platform.window_width(), 1000);
     EXPECT_EQ(p.platform.window_height(), window_height);
-    EXPECT_TRUE(p.platform.inner.frame == welcome_screen(c.message)) << utf8_from_latin1(c.message);
+    EXPECT_TRUE(p.platform.inner.frame == welcome_screen(c.reading)) << static_cast<int>(c.reading);
     EXPECT_EQ(p.slots[1].has_value(), c.slot_1_filled);
     // Seeded from the clock's absolute value once the opening is over.
     EXPECT_EQ(p.random.state, make_random(1'700'000'123).state);
@@ -265,6 +275,38 @@ TEST(Program, LoadResumeSaveDeleteAndQuit) {
   Expected farewell;
   show_farewell(farewell.s);
   EXPECT_TRUE(last.frame == farewell.s.pixels);
+}
+
+// Closing the window ends the run where it is, whatever the program waits for: status 0, the window
+// closed, nothing saved, and the input after the close never read.
+TEST(Program, ClosingTheWindowEndsTheRunWhereItIs) {
+  const std::string saves = saves_file_with_slot_1(std::string("Poursuite#") + prepared_record);
+  // Input before the close: the welcome, the menu, the prompt before the first round, a name entry.
+  for (int before : {0, 1, 4, 7}) {
+    ProgramRun p;
+    write_file("vaurel.sauv", saves);
+    const std::vector<std::function<void()>> steps = {
+        [&] { p.click(500, 300); },      // welcome
+        [&] { p.click_menu_entry(2); },  // menu: load
+        [&] { p.key('1'); },             // slot list
+        [&] { p.key('c'); },             // load or delete?
+        [&] { p.key(escape); },          // prompt before the first round
+        [&] { p.click_menu_entry(3); },  // menu: save
+        [&] { p.key('2'); },             // save slot list
+    };
+    for (int k = 0; k < before; ++k) steps[static_cast<std::size_t>(k)]();
+    p.platform.inner.script({PlatformEvent::quit});
+    p.type("X"_l1);
+    p.key(enter);
+    p.run();
+
+    ASSERT_EQ(p.exit_status, 0) << "closed after " << before << " inputs";
+    EXPECT_FALSE(p.platform.inner.is_open) << before;
+    EXPECT_EQ(p.platform.inner.scripted.size(), 2U) << before;
+    std::ostringstream kept;
+    kept << std::ifstream("vaurel.sauv", std::ios::binary).rdbuf();
+    EXPECT_EQ(kept.str(), saves) << before;
+  }
 }
 
 // Plays a new game to its end: the red detective (human, played by a simple script) and four

@@ -2,6 +2,8 @@
 # Installs the build into a fresh folder and checks that the game, its desktop entry, its icons,
 # its manual page and its AppStream description land where desktops and man look for them.
 set -euo pipefail
+# shellcheck source=SCRIPTDIR/../support/png.sh
+. "$(dirname "$0")/../support/png.sh"
 build=$1
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
@@ -9,6 +11,8 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 [ -x "$prefix/games/vaurel" ] || fail "no executable games/vaurel"
+# libpng serves the tests and the tools, never the player's game.
+! readelf -d "$prefix/games/vaurel" | grep NEEDED | grep -q libpng || fail "the game links libpng"
 entry="$prefix/share/applications/vaurel.desktop"
 [ -f "$entry" ] || fail "no desktop entry"
 grep -qx 'Name=Le vaurel' "$entry" || fail "desktop entry without its French name"
@@ -18,10 +22,7 @@ grep -q '^Comment=.*détectives' "$entry" || fail "desktop entry without its Fre
 for size in 48 64 128 256; do
   icon="$prefix/share/icons/hicolor/${size}x${size}/apps/vaurel.png"
   [ -f "$icon" ] || fail "no icon of $size pixels"
-  # PNG signature, then the IHDR chunk: width and height.
-  [ "$(head -c 8 "$icon" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "icon $size is not a PNG"
-  [ "$(dd if="$icon" bs=1 skip=16 count=8 2>/dev/null | od -An -tx1 | tr -d ' \n')" = "$(printf '%08x%08x' "$size" "$size")" ] ||
-    fail "icon $size is not $size x $size"
+  [ "$(png_size "$icon")" = "$size $size" ] || fail "icon $size is not a PNG of $size x $size"
 done
 zcat "$prefix/share/man/man6/vaurel.6.gz" | grep -q '^\.TH VAUREL 6' || fail "no manual page vaurel(6)"
 ls "$prefix"/share/metainfo/*.metainfo.xml >/dev/null || fail "no AppStream description"

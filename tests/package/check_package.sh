@@ -12,6 +12,8 @@ cd "$(dirname "$0")/../.."
 helper=$build/e2e_screens
 # shellcheck source=SCRIPTDIR/../e2e/lib/x11.sh
 . tests/e2e/lib/x11.sh
+# shellcheck source=SCRIPTDIR/../support/png.sh
+. tests/support/png.sh
 
 work=$(mktemp -d)
 installed=
@@ -51,6 +53,9 @@ root=$work/root
 dpkg-deb -x "$deb" "$root"
 dpkg-deb -f "$deb" Depends | grep -q 'libsdl2-2.0-0' || fail "the package does not depend on SDL2's library"
 [ -x "$root/usr/games/vaurel" ] || fail "no executable /usr/games/vaurel"
+# libpng serves the tests and the tools that draw the icons, never the player's game.
+! readelf -d "$root/usr/games/vaurel" | grep NEEDED | grep -q libpng || fail "the game links libpng"
+! dpkg-deb -f "$deb" Depends | grep -q libpng || fail "the package depends on libpng"
 entry=$root/usr/share/applications/vaurel.desktop
 desktop-file-validate "$entry" || fail "desktop-file-validate"
 exec_line=$(sed -n 's/^Exec=//p' "$entry")
@@ -68,9 +73,7 @@ done
 for size in 48 64 128 256; do
   icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/vaurel.png
   [ -f "$icon" ] || fail "no icon of $size pixels"
-  [ "$(head -c 8 "$icon" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "the $size icon is no PNG"
-  [ "$(dd if="$icon" bs=1 skip=16 count=8 2>/dev/null | od -An -tx1 | tr -d ' \n')" = "$(printf '%08x%08x' "$size" "$size")" ] ||
-    fail "the icon of $size pixels has another size"
+  [ "$(png_size "$icon")" = "$size $size" ] || fail "the icon of $size pixels is no PNG of that size"
 done
 # The manual page renders without complaints and tells what the issue asks of it.
 page=$root/usr/share/man/man6/vaurel.6.gz

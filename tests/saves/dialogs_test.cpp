@@ -23,19 +23,10 @@ namespace fs = std::filesystem;
 
 using Frame = std::vector<std::uint32_t>;
 
-// The headless platform, keeping every different frame shown and when it was shown, and what
-// the saved-games file held each time the platform was told that it changed.
+// The headless platform, keeping every different frame shown and when it was shown.
 struct FilmedPlatform final : WrappedPlatform {
   std::vector<std::pair<double, Frame>> film;
   bool filming = true;
-  std::filesystem::path watched;
-  std::vector<std::string> stored;  // the file's bytes, or "absent"
-  bool storing_fails = false;
-
-  bool files_changed() override {
-    stored.push_back(std::filesystem::is_regular_file(watched) ? testing::read_bytes(watched) : "absent");
-    return !storing_fails;
-  }
 
   void present(const std::uint32_t* pixels, int width, int height) override {
     if (!filming) return inner.present(pixels, width, height);
@@ -74,8 +65,17 @@ struct DialogTest : ::testing::Test {
   FilmedPlatform platform;
   Surface s = make_surface(platform);
   GameState game;
+  // What the saved-games file held each time the folder was to be stored elsewhere, as the
+  // browser page does: the file's bytes, or "absent".
+  std::vector<std::string> stored;
+  bool storing_fails = false;
 
   DialogTest() {
+    file.folder_changed = [this] {
+      const fs::path path = saves_file_path(file);
+      stored.push_back(fs::is_regular_file(path) ? testing::read_bytes(path) : "absent");
+      return !storing_fails;
+    };
     open_window(s, 1000, 603, 10, 10);
     game.fugitive.station = 100;
     game.moves_made = 7;
@@ -227,9 +227,8 @@ TEST_F(DialogTest, SDeletesWithoutQuestionUntilNothingIsLeft) {
             (std::vector<std::string>{"both", "choice 7", "two", "choice 2", "none"}));
 }
 
-// A platform that keeps its files elsewhere hears of every write, done or failed, once it is over.
-TEST_F(DialogTest, EveryWriteOfTheFileIsHandedToThePlatform) {
-  platform.watched = saves_file_path(file);
+// A folder kept elsewhere is stored after every write, done or failed, once it is over.
+TEST_F(DialogTest, EveryWriteOfTheFileIsStoredElsewhere) {
   platform.inner.type("3Soir");
   platform.inner.type(enter);
   save_dialog(s, game, slots, file);
@@ -242,14 +241,13 @@ TEST_F(DialogTest, EveryWriteOfTheFileIsHandedToThePlatform) {
   platform.inner.type(escape);
   save_dialog(s, game, slots, file);
   const std::string soir = "#\n#\nSoir#" + encode_game_record(game) + "\n#\n#\n#\n#\n#\n#\n";
-  EXPECT_EQ(platform.stored, (std::vector<std::string>{soir, "absent", "absent"}));
+  EXPECT_EQ(stored, (std::vector<std::string>{soir, "absent", "absent"}));
 }
 
-// A platform that keeps the file elsewhere (the browser's storage) and fails to store it: the save
-// and the deletion are not reported as done, since the next start would not find them.
-TEST_F(DialogTest, FilesThePlatformCannotStoreGiveTheFileError) {
-  platform.watched = saves_file_path(file);
-  platform.storing_fails = true;
+// A folder kept elsewhere (the browser's storage) that cannot be stored there: the save and the
+// deletion are not reported as done, since the next start would not find them.
+TEST_F(DialogTest, AFolderThatCannotBeStoredGivesTheFileError) {
+  storing_fails = true;
   platform.inner.type("3Soir");
   platform.inner.type(enter);
   platform.inner.type(escape);
@@ -266,7 +264,7 @@ TEST_F(DialogTest, FilesThePlatformCannotStoreGiveTheFileError) {
                              {"error", screen(0xFF0000, std::string(file_error))}});
   EXPECT_EQ(seen, (std::vector<std::string>{"save_list", "?", "?", "?", "?", "?", "error", "save_list_3",
                                             "load_list_3", "choice", "error", "load_list"}));
-  EXPECT_EQ(platform.stored.size(), 2U);
+  EXPECT_EQ(stored.size(), 2U);
 }
 
 // Root writes anywhere: a directory where the file stands makes the file unusable.

@@ -12,7 +12,7 @@
 #include "saves/dialogs.h"
 #include "saves/game_record.h"
 #include "saves/saves_file.h"
-#include "ui/latin1.h"
+#include "saves/saves_text.h"
 
 namespace vaurel::testing {
 
@@ -147,12 +147,7 @@ std::string check_saves_file(std::string_view bytes, const fs::path& folder, Sur
   }
 
   SaveSlots slots;
-  const std::string message = read_saved_games(slots, file);
-  if (message != "Vos sauvegardes ont été chargées avec succès."_l1 &&
-      message !=
-          "Un fichier de sauvegarde a été détecté mais n'a pas pu être chargé. Il est peut-être corrompu."_l1) {
-    return "unexpected message: " + message;
-  }
+  if (read_saved_games(slots, file) == SavesReading::no_file) return "the file was not found";
   if (slots[0]) return "slot 0 was filled";
   for (std::size_t k = 1; k <= 9; ++k) {
     if (!slots[k]) continue;

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "../support/child_process.h"
 #include "as_player.h"
+#include "saves_cases.h"
 #include "temp_folder.h"
 #include "ui/latin1.h"
 
@@ -21,30 +23,18 @@ namespace vaurel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::evening_record;
+using testing::hashes;
 using testing::read_bytes;
 using testing::TempFolder;
 using testing::write_bytes;
-
-constexpr std::string_view ok_message = "Vos sauvegardes ont été chargées avec succès."_l1;
-constexpr std::string_view failed_message =
-    "Un fichier de sauvegarde a été détecté mais n'a pas pu être chargé. Il est peut-être corrompu."_l1;
-constexpr std::string_view no_file_message = "Aucun fichier de sauvegarde détecté."_l1;
-
-const std::string evening_record =
-    "64-3-2-2-3-2/12-4-7-8-1/140-3-8-9-1/33-4-6-10-2/90-4-8-10-0/170-4-8-10-0/1/1/63.1-64.2-79.1/4/0";
-
-std::string hashes(int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += "#\n";
-  return text;
-}
 
 struct SavesFileTest : ::testing::Test {
   TempFolder folder;
   SavesFile file{folder.path};
   SaveSlots slots;
   fs::path path() const { return saves_file_path(file); }
-  std::string read(std::string_view bytes) {
+  SavesReading read(std::string_view bytes) {
     write_bytes(path(), bytes);
     return read_saved_games(slots, file);
   }
@@ -85,11 +75,11 @@ struct SavesFileTest : ::testing::Test {
 };
 
 TEST_F(SavesFileTest, NoFileLeavesEverySlotEmpty) {
-  EXPECT_EQ(read_saved_games(slots, file), no_file_message);
+  EXPECT_EQ(read_saved_games(slots, file), SavesReading::no_file);
   for (const auto& slot : slots) EXPECT_FALSE(slot);
   // Nor does a link to nothing: the next save makes the file it names.
   fs::create_symlink("elsewhere.sauv", path());
-  EXPECT_EQ(read_saved_games(slots, file), no_file_message);
+  EXPECT_EQ(read_saved_games(slots, file), SavesReading::no_file);
   ASSERT_TRUE(save(3, "trois", "3"));
   EXPECT_TRUE(fs::is_symlink(path()));
   EXPECT_EQ(read_bytes(folder.path / "elsewhere.sauv"), hashes(2) + "trois#3\n" + hashes(6));
@@ -99,7 +89,7 @@ TEST_F(SavesFileTest, NoFileLeavesEverySlotEmpty) {
 TEST_F(SavesFileTest, ReadsGamesFromCrLfLines) {
   const std::string text =
       "#\r\nPartie du soir#" + evening_record + "\r\n#\r\n#\r\n#\r\n#\r\nessai 2#1/2\r\n#\r\n#\r\n";
-  EXPECT_EQ(read(text), ok_message);
+  EXPECT_EQ(read(text), SavesReading::read);
   for (int k = 0; k <= 9; ++k) {
     SCOPED_TRACE(k);
     EXPECT_EQ(slots[static_cast<std::size_t>(k)].has_value(), k == 2 || k == 7);
@@ -108,39 +98,10 @@ TEST_F(SavesFileTest, ReadsGamesFromCrLfLines) {
   EXPECT_EQ(*slots[7], (SavedGame{"essai 2", "1/2"}));
 }
 
-struct ReadCase {
-  const char* what;
-  std::string content;
-  bool succeeds;
-  std::vector<std::pair<int, SavedGame>> games;  // every other slot is empty
-};
-
 TEST_F(SavesFileTest, ReadingCases) {
-  const std::string seven = hashes(7);
-  const std::string longest_line(longest_read_line - 2, 'n');
-  const std::vector<ReadCase> cases = {
-      {"empty name", "#rec\n" + seven + "#\n", true, {{1, {"", "rec"}}}},
-      {"two #: the record is between them", "a#rec#rest\n" + seven + "#\n", true, {{1, {"a", "rec"}}}},
-      {"lines after the ninth are never read", "#\n" + seven + "x#y\nno hash\n", true, {{9, {"x", "y"}}}},
-      {"last line without a line end", "#\n" + seven + "a#b", true, {{9, {"a", "b"}}}},
-      {"lone CR stays in the line", "a\rb#c\n" + seven + "#\n", true, {{1, {"a\rb", "c"}}}},
-      {"line without #", "a#b\nno hash here\n" + seven, false, {{1, {"a", "b"}}}},
-      {"name and # with nothing after", "a#b\nname#\n" + seven, false, {{1, {"a", "b"}}}},
-      {"empty line", "a#b\n\n" + seven, false, {{1, {"a", "b"}}}},
-      {"eight lines", seven + "a#b\n", false, {{8, {"a", "b"}}}},
-      {"empty file", "", false, {}},
-      {"the longest line read, and its CR",
-       "#\n" + longest_line + "#r\r\n" + seven,
-       true,
-       {{2, {longest_line, "r"}}}},
-      {"a line one byte longer: the file cannot be read",
-       "a#b\n" + longest_line + "#rx\r\n" + seven,
-       false,
-       {}},
-  };
-  for (const ReadCase& c : cases) {
+  for (const testing::ReadCase& c : testing::read_cases()) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(read(c.content), c.succeeds ? ok_message : failed_message);
+    EXPECT_EQ(read(c.content), c.succeeds ? SavesReading::read : SavesReading::unreadable);
     SaveSlots expected;
     for (const auto& [k, game] : c.games) expected[static_cast<std::size_t>(k)] = game;
     EXPECT_EQ(slots, expected);
@@ -152,7 +113,7 @@ TEST_F(SavesFileTest, LongestLineOfTheGameIsReadBack) {
   const std::string name(longest_game_name, 'x');
   const std::string record(longest_game_record, '1');
   ASSERT_TRUE(save(9, name, record));
-  EXPECT_EQ(read_saved_games(slots, file), ok_message);
+  EXPECT_EQ(read_saved_games(slots, file), SavesReading::read);
   EXPECT_EQ(*slots[9], (SavedGame{name, record}));
 }
 
@@ -164,7 +125,7 @@ TEST_F(SavesFileTest, AccentedNameSurvivesWriteAndReadByteForByte) {
   SaveSlots expected;
   expected[4] = SavedGame{name, evening_record};
   EXPECT_EQ(slots, expected);
-  EXPECT_EQ(read_saved_games(slots, file), ok_message);
+  EXPECT_EQ(read_saved_games(slots, file), SavesReading::read);
   EXPECT_EQ(slots, expected);
 }
 
@@ -174,49 +135,13 @@ TEST_F(SavesFileTest, DeletingTheLastGameRemovesTheFile) {
   EXPECT_TRUE(remove(1));
   EXPECT_FALSE(fs::exists(path()));
   EXPECT_EQ(slots, SaveSlots{});
-  EXPECT_EQ(read_saved_games(slots, file), no_file_message);
+  EXPECT_EQ(read_saved_games(slots, file), SavesReading::no_file);
 }
 
 // One slot's line changes; every other line is kept as it is found in the file when the change
 // is made, and what follows the ninth line byte for byte.
-struct WriteCase {
-  const char* what;
-  std::optional<std::string> before;  // nothing: no file
-  int slot;
-  std::optional<SavedGame> game;     // nothing: the slot is emptied
-  std::optional<std::string> after;  // nothing: the file is removed
-};
-
 TEST_F(SavesFileTest, ChangesOneLineAndKeepsEveryOtherByte) {
-  const std::string damaged = "a#1\r\n#\r\nb#2\r\nbroken\r\nc#3\r\n#\r\nd#4\r\n#\r\ne#5\r\n";
-  const SavedGame game{"new", "7"};
-  const std::vector<WriteCase> cases = {
-      {"CR LF lines become LF lines; what follows the ninth is kept as it is",
-       "a#1\r\n" + std::string("#\r\n#\r\n#\r\n#\r\n#\r\n#\r\n#\r\n#\r\n") + "ten\r\neleven", 2, game,
-       "a#1\nnew#7\n" + hashes(7) + "ten\r\neleven"},
-      {"a second # and a tenth line", "a#1#more\n" + hashes(8) + "tenth\n#\n", 3, game,
-       "a#1#more\n#\nnew#7\n" + hashes(6) + "tenth\n#\n"},
-      {"CR-only line ends: five games on one line", std::string("a#1\rb#2\rc#3\rd#4\re#5\r"), 2, game,
-       "a#1\rb#2\rc#3\rd#4\re#5\r\r\nnew#7\n" + hashes(7)},
-      {"a short file gets its nine lines", std::string("a#1\n\n"), 5, game,
-       "a#1\n\n#\n#\nnew#7\n" + hashes(4)},
-      {"a last line without a line end", "a#1\n" + hashes(7) + "i#9", 2, game,
-       "a#1\nnew#7\n" + hashes(6) + "i#9\n"},
-      {"no file: made afresh", std::nullopt, 9, game, hashes(8) + "new#7\n"},
-      {"unread lines after a damaged one", damaged, 6, game,
-       "a#1\n#\nb#2\nbroken\nc#3\nnew#7\nd#4\n#\ne#5\n"},
-      {"filling the damaged line's slot", damaged, 4, game, "a#1\n#\nb#2\nnew#7\nc#3\n#\nd#4\n#\ne#5\n"},
-      {"emptying a slot", "a#1\n#\nb#2\n" + hashes(6), 1, std::nullopt, "#\n#\nb#2\n" + hashes(6)},
-      {"the last game goes, lines after a damaged one stay", std::string("only#1\nbroken\nlater#2\n"), 1,
-       std::nullopt, "#\nbroken\nlater#2\n" + hashes(6)},
-      {"the last game goes with the file, empty lines after the ninth included",
-       "a#1\n\n" + hashes(7) + "\n#\r\n#\n", 1, std::nullopt, std::nullopt},
-      {"a line ending in a CR of its own keeps it", "#\r\r\n" + hashes(7) + "i#9\r", 2, game,
-       "#\r\r\nnew#7\n" + hashes(6) + "i#9\r\r\n"},
-      {"a line after the ninth keeps the file", "a#1\n" + hashes(8) + "kept", 1, std::nullopt,
-       hashes(9) + "kept"},
-  };
-  for (const WriteCase& c : cases) {
+  for (const testing::WriteCase& c : testing::write_cases()) {
     SCOPED_TRACE(c.what);
     std::error_code ignored;
     fs::remove(path(), ignored);
@@ -236,7 +161,7 @@ TEST_F(SavesFileTest, ChangesOneLineAndKeepsEveryOtherByte) {
 }
 
 TEST_F(SavesFileTest, DeletingTheLastGameRemovesTheFileWhenOnlyEmptySlotsFollowADamagedLine) {
-  ASSERT_EQ(read("broken\n" + hashes(8)), failed_message);
+  ASSERT_EQ(read("broken\n" + hashes(8)), SavesReading::unreadable);
   ASSERT_TRUE(save(1, "new", "1"));
   ASSERT_TRUE(remove(1));
   EXPECT_FALSE(fs::exists(path()));
@@ -276,6 +201,34 @@ TEST_F(SavesFileTest, AnotherCopysGameInTheChosenSlotIsKept) {
   EXPECT_EQ(read_bytes(path()), "replaced#1\n" + hashes(8));
 }
 
+// Where the folder is kept elsewhere as well (the browser page, whose tabs each keep a copy), a
+// change first brings it back from there: another copy's game stored there meanwhile is kept.
+TEST_F(SavesFileTest, AChangeStartsFromTheFolderKeptElsewhere) {
+  read(hashes(9));
+  std::vector<std::string> calls;
+  file.folder_to_change = [&] {
+    calls.push_back("take");
+    write_bytes(path(), "theirs#1\n" + hashes(8));  // what another tab stored meanwhile
+    return true;
+  };
+  file.folder_changed = [&] {
+    calls.push_back("store " + read_bytes(path()));
+    return true;
+  };
+  ASSERT_TRUE(save(2, "mine", "2"));
+  const std::string both = "theirs#1\nmine#2\n" + hashes(7);
+  EXPECT_EQ(calls, (std::vector<std::string>{"take", "store " + both}));
+  EXPECT_EQ(slots, slots_read_again()) << "the list shows the other tab's game";
+  // Not brought back: nothing is changed, and the folder is let go all the same.
+  calls.clear();
+  file.folder_to_change = [&] {
+    calls.push_back("take");
+    return false;
+  };
+  EXPECT_FALSE(save(3, "lost", "3"));
+  EXPECT_EQ(calls, (std::vector<std::string>{"take", "store " + both}));
+}
+
 TEST_F(SavesFileTest, FileReplacedOrRemovedMeanwhile) {
   read("one#1\n" + hashes(8));
   write_bytes(path(), "#\ncopied#2\n#\nback#4\n" + hashes(5) + "notes\n");
@@ -293,7 +246,7 @@ TEST_F(SavesFileTest, FileReplacedOrRemovedMeanwhile) {
 TEST_F(SavesFileTest, TwentyMegabytesOfLineEnds) {
   const std::size_t size = 20'000'000;
   write_bytes(path(), std::string(size, '\n'));
-  EXPECT_EQ(read_saved_games(slots, file), failed_message);
+  EXPECT_EQ(read_saved_games(slots, file), SavesReading::unreadable);
   EXPECT_EQ(fs::file_size(path()), size);
   ASSERT_TRUE(save(1, "un", "1"));
   EXPECT_EQ(fs::file_size(path()), size + 4);
@@ -302,6 +255,106 @@ TEST_F(SavesFileTest, TwentyMegabytesOfLineEnds) {
   EXPECT_EQ(bytes.find_first_not_of('\n', 5), std::string::npos);
   ASSERT_TRUE(remove(1));
   EXPECT_FALSE(fs::exists(path())) << "nothing but empty lines was left";
+}
+
+// The bytes of big files are judged and copied in chunks, never held: reading or changing the
+// file raises the peak memory by little more than its first nine lines, whatever its size.
+TEST_F(SavesFileTest, BigFilesTakeLittleMemory) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    SavesReading reading;
+    bool saved;
+  };
+  const std::vector<Case> cases = {
+      {"a 300 MB sparse file: one line of NUL bytes",
+       [](const fs::path& p) {
+         write_bytes(p, "");
+         fs::resize_file(p, 300'000'000);
+       },
+       SavesReading::unreadable, false},
+      {"a 10 MB line", [](const fs::path& p) { write_bytes(p, std::string(10'000'000, 'x')); },
+       SavesReading::unreadable, false},
+      {"20 MB of line ends, copied after the new first line",
+       [](const fs::path& p) { write_bytes(p, std::string(20'000'000, '\n')); }, SavesReading::unreadable,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make(path());
+    const testing::ChildReport report = testing::run_in_child([&]() -> testing::ChildReport {
+      SavesReading reading = SavesReading::no_file;
+      bool saved = false;
+      const long long growth = testing::peak_memory_growth([&] {
+        reading = read_saved_games(slots, file);
+        saved = save(1, "un", "1");
+      });
+      return {0, std::to_string(static_cast<int>(reading)) + " " + std::to_string(saved) + " " +
+                     std::to_string(growth)};
+    });
+    int reading = -1;
+    int saved = -1;
+    long long growth = 0;
+    ASSERT_EQ(std::sscanf(report.text.c_str(), "%d %d %lld", &reading, &saved, &growth), 3) << report.text;
+    ASSERT_GE(growth, 0) << "the peak memory could not be reset";
+    std::printf("%s: the peak memory grew by %.2f MB\n", c.what, static_cast<double>(growth) / 1e6);
+    EXPECT_EQ(reading, static_cast<int>(c.reading));
+    EXPECT_EQ(saved, c.saved ? 1 : 0);
+    EXPECT_LT(growth, 8 << 20);
+    fs::remove(path());
+  }
+}
+
+// A file or a link someone put under the very name the game tries first for its new file is
+// passed by, never opened nor followed, and the file is still replaced in one step.
+TEST_F(SavesFileTest, PlantedTemporaryNamesArePassedBy) {
+  file.temporary_tag = [] { return std::string("planted"); };
+  const fs::path planted = folder.path / "vaurel.sauv.planted-0.tmp";
+  const auto link_target = [&] {
+    std::error_code none;
+    return fs::read_symlink(planted, none);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    std::function<void()> check;
+  };
+  const std::vector<Case> cases = {
+      {"a link to another file",
+       [&] {
+         write_bytes(folder.path / "precious", "precious");
+         fs::create_symlink("precious", planted);
+       },
+       [&] {
+         EXPECT_EQ(link_target(), "precious");
+         EXPECT_EQ(read_bytes(folder.path / "precious"), "precious");
+       }},
+      {"a link to nothing", [&] { fs::create_symlink("made", planted); },
+       [&] {
+         EXPECT_EQ(link_target(), "made");
+         EXPECT_FALSE(fs::exists(folder.path / "made"));
+       }},
+      {"a file", [&] { write_bytes(planted, "someone's"); },
+       [&] { EXPECT_EQ(read_bytes(planted), "someone's"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder.path);
+    fs::create_directory(folder.path);
+    read("one#1\n" + hashes(8));
+    c.plant();
+    struct stat before {};
+    ASSERT_EQ(::stat(path().c_str(), &before), 0);
+    ASSERT_TRUE(save(2, "deux", "2"));
+    EXPECT_EQ(read_bytes(path()), "one#1\ndeux#2\n" + hashes(7));
+    struct stat after {};
+    ASSERT_EQ(::lstat(path().c_str(), &after), 0);
+    EXPECT_TRUE(S_ISREG(after.st_mode));
+    EXPECT_NE(after.st_ino, before.st_ino) << "a new file took the old one's place";
+    c.check();
+    EXPECT_EQ(other_files({"vaurel.sauv", "vaurel.sauv.planted-0.tmp", "precious"}),
+              std::vector<std::string>{});
+  }
 }
 
 struct FileIdentity {
@@ -353,7 +406,7 @@ TEST_F(SavesFileTest, FilesThatCannotBeReadAreLeftAlone) {
     const FileIdentity before = identity(path());
     const fs::file_type kind = fs::symlink_status(path()).type();
     slots[2] = SavedGame{"shown", "2"};
-    EXPECT_EQ(read_saved_games(slots, file), failed_message);
+    EXPECT_EQ(read_saved_games(slots, file), SavesReading::unreadable);
     EXPECT_EQ(slots, SaveSlots{});
     EXPECT_FALSE(save(1, "un", "1"));
     slots[3] = SavedGame{"shown", "3"};
@@ -436,16 +489,6 @@ TEST_F(SavesFileTest, PlayersProtectionsAreRespected) {
          EXPECT_EQ(fs::read_symlink(f / "vaurel.sauv"), "synced/games");
          EXPECT_EQ(std::distance(fs::directory_iterator(f / "synced"), fs::directory_iterator()), 1);
        }},
-      {"a planted temporary link",
-       [](const fs::path& f) {
-         write_bytes(f / "precious", "precious");
-         fs::create_symlink("precious", f / "vaurel.sauv.tmp");
-       },
-       true, saved, true, deleted,
-       [](const fs::path& f) {
-         EXPECT_EQ(read_bytes(f / "precious"), "precious");
-         EXPECT_TRUE(fs::is_symlink(f / "vaurel.sauv.tmp"));
-       }},
       {"a read-only folder with a writable file: written where it stands",
        [](const fs::path& f) { ::chmod(f.c_str(), 0555); }, true, saved, true, deleted,
        [&](const fs::path& f) { EXPECT_EQ(mode_of(f / "vaurel.sauv"), 0644U); }},
@@ -467,7 +510,8 @@ TEST_F(SavesFileTest, PlayersProtectionsAreRespected) {
         [&] {
           SavesFile player_file{f};
           SaveSlots player_slots;
-          std::string out = read_saved_games(player_slots, player_file) == ok_message ? "read " : "unread ";
+          std::string out =
+              read_saved_games(player_slots, player_file) == SavesReading::read ? "read " : "unread ";
           const bool save_ok = write_saved_games(player_slots, player_file, 2,
                                                  SavedGame{"un nom de trente lettres et plus", "2"});
           out += save_ok ? "saved " : "not saved ";
@@ -488,9 +532,7 @@ TEST_F(SavesFileTest, PlayersProtectionsAreRespected) {
     for (const auto& entry : fs::directory_iterator(f)) others.push_back(entry.path().filename().string());
     std::sort(others.begin(), others.end());
     for (const std::string& name : others) {
-      EXPECT_TRUE(name == "vaurel.sauv" || name == "synced" || name == "precious" ||
-                  name == "vaurel.sauv.tmp")
-          << "left behind: " << name;
+      EXPECT_TRUE(name == "vaurel.sauv" || name == "synced") << "left behind: " << name;
     }
   }
   std::printf("ran as %s: %zu cases\n", testing::running_as_root() ? "nobody" : "the test's user",

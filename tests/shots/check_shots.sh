@@ -2,19 +2,14 @@
 # Runs vaurel-shots into a fresh folder (created by the tool itself) and checks that every
 # expected PNG is there with its width and height, read from the PNG header.
 set -euo pipefail
+# shellcheck source=SCRIPTDIR/../support/png.sh
+. "$(dirname "$0")/../support/png.sh"
 shots=$1
 expected=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 out="$work/new/folder"
 "$shots" "$out" >"$work/log"
-
-png_size() {  # width and height from the IHDR chunk, bytes 16 to 23
-  local bytes
-  bytes=($(od -An -tu1 -j16 -N8 "$1"))
-  echo $(((bytes[0] << 24) | (bytes[1] << 16) | (bytes[2] << 8) | bytes[3])) \
-    $(((bytes[4] << 24) | (bytes[5] << 16) | (bytes[6] << 8) | bytes[7]))
-}
 
 failures=0
 passed=0
@@ -26,12 +21,11 @@ while read -r name width height; do
     failures=$((failures + 1))
     continue
   fi
-  if [[ "$(od -An -tx1 -N8 "$file" | tr -d ' \n')" != 89504e470d0a1a0a ]]; then
+  if ! size=$(png_size "$file"); then
     echo "not a PNG: $name"
     failures=$((failures + 1))
     continue
   fi
-  size=$(png_size "$file")
   if [[ "$size" != "$width $height" ]]; then
     echo "$name is $size, expected $width $height"
     failures=$((failures + 1))

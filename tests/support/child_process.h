@@ -1,7 +1,10 @@
-// Runs part of a test in a child process of its own (to limit its memory, give up root, or mount
+// Runs part of a test in a child process of its own (to measure its memory, give up root, or mount
 // a file system that goes with it) and brings back what it said and the status it ended with.
 #pragma once
 
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,22 +13,10 @@
 #include <functional>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VAUREL_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VAUREL_UNDER_ASAN 1
-#endif
-#endif
+// AddressSanitizer reserves terabytes of address space and makes every fork slow.
+#include "sanitizer.h"
 
 namespace vaurel::testing {
-
-#ifdef VAUREL_UNDER_ASAN
-// AddressSanitizer reserves terabytes of address space and makes every fork slow.
-inline constexpr bool under_address_sanitizer = true;
-#else
-inline constexpr bool under_address_sanitizer = false;
-#endif
 
 struct ChildReport {
   int status = 0;  // the exit status; -1 when the child did not exit by itself
@@ -63,6 +54,25 @@ inline ChildReport run_in_child(const std::function<ChildReport()>& part) {
   ::waitpid(child, &status, 0);
   report.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return report;
+}
+
+// How far the process's peak resident memory rose while `part` ran, in bytes; -1 when the peak
+// could not be reset first. Meant for a child of run_in_child, since it resets the process's peak.
+// Memory freed earlier but kept by the allocator goes back to the system first: taken again by
+// `part`, it would not show.
+inline long long peak_memory_growth(const std::function<void()>& part) {
+  ::malloc_trim(0);
+  // Writing 5 sets the peak to what the process now holds.
+  const int clear_refs = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
+  const bool reset = clear_refs >= 0 && ::write(clear_refs, "5", 1) == 1;
+  if (clear_refs >= 0) ::close(clear_refs);
+  if (!reset) return -1;
+  rusage before{};
+  ::getrusage(RUSAGE_SELF, &before);
+  part();
+  rusage after{};
+  ::getrusage(RUSAGE_SELF, &after);
+  return (static_cast<long long>(after.ru_maxrss) - before.ru_maxrss) * 1024;  // counted in KiB
 }
 
 }  // namespace vaurel::testing

@@ -23,6 +23,20 @@ struct ZoneCase {
   std::optional<std::size_t> hit;  // nothing: the event is ignored and the wait goes on
 };
 
+void expect_hits(const std::vector<ZoneCase>& cases) {
+  for (const ZoneCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessWindow w;
+    w.platform.script(c.event);
+    if (c.hit) {
+      EXPECT_EQ(wait_zone(w.s, c.zones), *c.hit);
+    } else {
+      // Ignored: the wait asks for the next event, and there is none.
+      EXPECT_THROW(wait_zone(w.s, c.zones), ScenarioEnded);
+    }
+  }
+}
+
 TEST(Graphics2, WaitZoneReturnsTheFirstZoneHit) {
   const RectZone rect{10, 10, 20, 5};
   const CircleZone circle{100, 100, 5};
@@ -46,17 +60,34 @@ TEST(Graphics2, WaitZoneReturnsTheFirstZoneHit) {
       {"whole window, top right pixel", {whole}, press(999, 602), 0},
       {"whole window, origin", {whole}, press(0, 0), 0},
   };
-  for (const ZoneCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    HeadlessWindow w;
-    w.platform.script(c.event);
-    if (c.hit) {
-      EXPECT_EQ(wait_zone(w.s, c.zones), *c.hit);
-    } else {
-      // Ignored: the wait asks for the next event, and there is none.
-      EXPECT_THROW(wait_zone(w.s, c.zones), ScenarioEnded);
-    }
-  }
+  expect_hits(cases);
+}
+
+PlatformEvent finger(int x, int y, int reach) {
+  PlatformEvent e = press(x, y);
+  e.reach = reach;
+  return e;
+}
+
+// A finger's press picks the round zone whose edge is nearest within its reach, and only when it
+// hits no zone exactly; a mouse's press (reach 0) keeps the exact zones.
+TEST(Graphics2, AFingerPicksTheNearestRoundZoneWithinReach) {
+  const CircleZone west{100, 100, 7};
+  const CircleZone east{130, 100, 7};
+  const RectZone panel{140, 90, 20, 20};
+  const std::vector<ZoneCase> cases{
+      {"a mouse beside a station", {west}, press(112, 100), std::nullopt},
+      {"a finger beside a station", {west}, finger(112, 100, 9), 0},
+      {"just within reach", {west}, finger(116, 100, 9), 0},
+      {"just beyond reach", {west}, finger(117, 100, 9), std::nullopt},
+      {"the nearer of two", {west, east}, finger(116, 100, 9), 1},
+      {"the nearer of two, other side", {west, east}, finger(114, 100, 9), 0},
+      {"an exact hit wins over a nearer edge", {east, panel}, finger(140, 100, 9), 1},
+      {"an exact hit on a later zone wins", {west, east}, finger(130, 106, 9), 1},
+      {"rectangles get no reach", {panel}, finger(138, 100, 9), std::nullopt},
+      {"a key gets no reach", {west}, key('a'), std::nullopt},
+  };
+  expect_hits(cases);
 }
 
 TEST(Graphics2, WaitZoneGoesOnPastMissesUntilAHit) {

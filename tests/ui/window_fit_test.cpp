@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace vaurel {
+
+// How a failed comparison shows a viewport.
+void PrintTo(const Viewport& v, std::ostream* out) {
+  *out << "{x " << v.x << ", y " << v.y << ", " << v.width << " x " << v.height << "}";
+}
+
 namespace {
 
 TEST(WindowFit, ScalesWithProportionsKeptAndCentres) {
@@ -14,11 +22,7 @@ TEST(WindowFit, ScalesWithProportionsKeptAndCentres) {
                         Case{2000, 1206, {0, 0, 2000, 1206}}, Case{2000, 2000, {0, 397, 2000, 1206}},
                         Case{500, 400, {0, 49, 500, 302}}}) {
     SCOPED_TRACE(c.window_width);
-    const Viewport v = fit_viewport(c.window_width, c.window_height, 1000, 603);
-    EXPECT_EQ(v.x, c.expected.x);
-    EXPECT_EQ(v.y, c.expected.y);
-    EXPECT_EQ(v.width, c.expected.width);
-    EXPECT_EQ(v.height, c.expected.height);
+    EXPECT_EQ(fit_viewport(c.window_width, c.window_height, 1000, 603), c.expected);
   }
 }
 
@@ -31,11 +35,7 @@ TEST(WindowFit, SharpViewportKeepsWholeScalesWhereTheAreaFits) {
                         Case{3200, 1900, {100, 45, 3000, 1809}}, Case{2000, 1206, {0, 0, 2000, 1206}},
                         Case{500, 400, {0, 49, 500, 302}}, Case{1200, 602, {101, 0, 998, 602}}}) {
     SCOPED_TRACE(c.window_width);
-    const Viewport v = sharp_viewport(c.window_width, c.window_height, 1000, 603);
-    EXPECT_EQ(v.x, c.expected.x);
-    EXPECT_EQ(v.y, c.expected.y);
-    EXPECT_EQ(v.width, c.expected.width);
-    EXPECT_EQ(v.height, c.expected.height);
+    EXPECT_EQ(sharp_viewport(c.window_width, c.window_height, 1000, 603), c.expected);
   }
   // Three window pixels a side per area pixel: each of the nine lands on the same area pixel.
   const Viewport tripled = sharp_viewport(3200, 1900, 1000, 603);

@@ -2,8 +2,13 @@
 // opening and the welcome, a new game configured by clicks, saving under a name with an accented
 // letter, the import of a prepared game, a human detective's move clicked on its station, a browser
 // restart and a reload that find the saved games, loading, deleting, quitting and starting again;
-// the export and import of the saved-games file; presses at two page sizes; and the budgets (size
-// of the .wasm, start to welcome, the detectives' worst plan in a page), which are printed.
+// the export and import of the saved-games file; presses at two page sizes; desktop windows and
+// display scalings (the picture at the largest size that fits, averaged when smaller, sharp then
+// smooth when larger); a phone held sideways played by taps alone and one held upright; the leave
+// prompt, the mute and full-screen buttons, the messages of a page that cannot start, the server's
+// answers, offline play and installability, and two tabs saving side by side; and the figures and
+// budgets (size of the .wasm, start to welcome, the drawing area at each size, what a first and
+// an offline visit download, the detectives' worst plan in a page), which are printed.
 //
 // Every screen is checked against the game's own drawing of it (e2e_screens, from the desktop
 // build) or by pixels at the stations the game's board data gives; every point, region and colour
@@ -14,8 +19,9 @@
 // WASM (path of vaurel.wasm), SCREENS (the e2e_screens program), SHOTS (a folder for screenshots),
 // CHROMIUM (default /usr/bin/chromium).
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
@@ -208,7 +214,7 @@ async function wholeProgram() {
   await click(page, 'centre');
   await expectScreen(page, 'menu_first', sameAs('menu_first'));
   await page.click('#exporter');
-  assert.match(await page.textContent('#message'), /rien à exporter/);
+  await page.waitForSelector('#message:has-text("rien à exporter")');
 
   // A new game configured by clicks: the yellow, violet, blue and sky-blue detectives go from
   // human to computer to absent; the red one stays human against the computer fugitive.
@@ -370,6 +376,510 @@ async function pageSize(name, options, check, silence) {
   await context.close();
 }
 
+// ---- Every screen: phones, window sizes, leaving, sound, offline --------------------------
+
+// A tap on the point of the game's screens named (see e2e_screens point), or on a page element.
+async function tap(page, ...name) {
+  await page.touchscreen.tap(...(await pointAt(page, point(...name))));
+}
+async function tapElement(page, selector) {
+  const b = await page.locator(selector).boundingBox();
+  assert.ok(b, `${selector} is shown`);
+  await page.touchscreen.tap(b.x + b.width / 2, b.y + b.height / 2);
+}
+// What a screen keyboard types: the page's Clavier button, then text into its hidden field.
+async function screenKeyboard(page, text) {
+  await tapElement(page, '#clavier');
+  await page.keyboard.insertText(text);
+}
+
+// The game's picture and, when the page resamples it, the picture shown, as RGBA bytes.
+async function pictures(page) {
+  const got = await page.evaluate(() => {
+    const read = (c) => {
+      const bytes = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) {
+        text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      }
+      return { width: c.width, height: c.height, data: btoa(text) };
+    };
+    const view = document.getElementById('vaurel-vue');
+    return { game: read(document.getElementById('vaurel')), shown: view.hidden ? null : read(view) };
+  });
+  const bytes = (p) => p && { ...p, data: Buffer.from(p.data, 'base64') };
+  return { game: bytes(got.game), shown: bytes(got.shown) };
+}
+
+// Each pixel of the smaller picture as the mean of the game's pixels under it, each weighed by
+// the area it covers.
+function averagedReference(game, width, height) {
+  const w = game.width;
+  const h = game.height;
+  const out = Buffer.alloc(width * height * 4);
+  for (let Y = 0; Y < height; Y++) {
+    const top = (Y * h) / height;
+    const bottom = ((Y + 1) * h) / height;
+    for (let X = 0; X < width; X++) {
+      const left = (X * w) / width;
+      const right = ((X + 1) * w) / width;
+      const sum = [0, 0, 0];
+      let area = 0;
+      for (let y = Math.floor(top); y < bottom; y++) {
+        const dy = Math.min(bottom, y + 1) - Math.max(top, y);
+        for (let x = Math.floor(left); x < right; x++) {
+          const a = dy * (Math.min(right, x + 1) - Math.max(left, x));
+          for (let c = 0; c < 3; c++) sum[c] += a * game.data[(y * w + x) * 4 + c];
+          area += a;
+        }
+      }
+      for (let c = 0; c < 3; c++) out[(Y * width + X) * 4 + c] = Math.round(sum[c] / area);
+      out[(Y * width + X) * 4 + 3] = 255;
+    }
+  }
+  return out;
+}
+
+// The larger picture: each game pixel a square of k × k (the largest whole number that fits),
+// then a bilinear step to the final size, pixel centres at half pixels, edges held.
+function enlargedReference(game, width, height) {
+  const w = game.width;
+  const h = game.height;
+  const k = Math.max(1, Math.floor(Math.min(width / w, height / h)));
+  const at = (x, y, c) => game.data[(Math.floor(y / k) * w + Math.floor(x / k)) * 4 + c];
+  const out = Buffer.alloc(width * height * 4);
+  for (let Y = 0; Y < height; Y++) {
+    const sy = Math.min(Math.max(((Y + 0.5) * k * h) / height - 0.5, 0), k * h - 1);
+    const y0 = Math.floor(sy);
+    const y1 = Math.min(y0 + 1, k * h - 1);
+    const fy = sy - y0;
+    for (let X = 0; X < width; X++) {
+      const sx = Math.min(Math.max(((X + 0.5) * k * w) / width - 0.5, 0), k * w - 1);
+      const x0 = Math.floor(sx);
+      const x1 = Math.min(x0 + 1, k * w - 1);
+      const fx = sx - x0;
+      for (let c = 0; c < 3; c++) {
+        const top = at(x0, y0, c) * (1 - fx) + at(x1, y0, c) * fx;
+        const bottom = at(x0, y1, c) * (1 - fx) + at(x1, y1, c) * fx;
+        out[(Y * width + X) * 4 + c] = Math.round(top * (1 - fy) + bottom * fy);
+      }
+      out[(Y * width + X) * 4 + 3] = 255;
+    }
+  }
+  return out;
+}
+
+function largestDifference(a, b) {
+  let most = 0;
+  for (let i = 0; i < a.length; i++) most = Math.max(most, Math.abs(a[i] - b[i]));
+  return most;
+}
+
+// The game's picture on desktop windows: it takes the largest size that fits (not a whole-number
+// scale), and a reduced picture averages the game's pixels so that its text stays legible.
+async function windowSize(width, height, scaling = 1) {
+  const name = `window-${width}x${height}${scaling === 1 ? '' : `-at-${scaling * 100}%`}`;
+  const { context, page } = await launch(join(work, `profile-${name}`),
+    { viewport: { width, height }, deviceScaleFactor: scaling });
+  await start(page, `${site}?muet`);
+  await expectScreen(page, `${name}-welcome`, sameAs('welcome_first'));
+  const box = await page.locator('#vaurel').boundingBox();
+  const largest = Math.min(width / windowWidth, height / windowHeight);
+  assert.ok(box.width / windowWidth >= 0.85 * largest,
+    `${name}: the game takes ${box.width} of the ${Math.round(windowWidth * largest)} pixels available`);
+  assert.ok(Math.abs(box.width / box.height - windowWidth / windowHeight) < 0.01, `${name}: the proportions kept`);
+  const where = await page.evaluate(() => (document.body.classList.contains('cote') ? 'beside' : 'under'));
+  figures.push(`${name}: drawing area ${box.width.toFixed(0)} × ${box.height.toFixed(0)} CSS pixels ` +
+    `(${Math.round((100 * box.width) / windowWidth / largest)} % of the largest that fits; controls ${where})`);
+  const { game, shown } = await pictures(page);
+  if ((box.width * scaling) % windowWidth === 0) {
+    assert.equal(shown, null, `${name}: at a whole-number scale the browser copies the game's pixels`);
+  } else if (shown.width < game.width) {
+    assert.equal(shown.width, Math.round(box.width * scaling), 'one canvas pixel a device pixel');
+    const reference = averagedReference(game, shown.width, shown.height);
+    assert.ok(largestDifference(shown.data, reference) <= 1, `${name}: the reduced picture is averaged`);
+  } else {
+    assert.equal(shown.width, Math.round(box.width * scaling), 'one canvas pixel a device pixel');
+    // The browser's bilinear step weighs in coarser fractions than the reference: its pixels are
+    // off by 28 at most, by 0.04 on average; a picture left blocky is off by 187 and 0.38.
+    const reference = enlargedReference(game, shown.width, shown.height);
+    let total = 0;
+    for (let i = 0; i < reference.length; i++) total += Math.abs(reference[i] - shown.data[i]);
+    assert.ok(largestDifference(shown.data, reference) <= 48 && total / reference.length <= 0.15,
+      `${name}: the enlarged picture is sharp, then smoothed`);
+  }
+  // A bar that wraps onto more lines takes room from the game, which is placed again.
+  await page.evaluate(() => { document.getElementById('message').textContent = 'Un message long. '.repeat(30); });
+  await page.waitForFunction(() => {
+    const game = document.getElementById('vaurel').getBoundingClientRect();
+    const area = document.getElementById('plateau').getBoundingClientRect();
+    return game.bottom <= area.bottom + 0.5 && game.right <= area.right + 0.5;
+  }, null, { timeout: 5000 });
+  // Presses still land where the game drew its zones.
+  await click(page, 'centre');
+  await expectScreen(page, `${name}-menu`, sameAs('menu_first'));
+  await menuEntry(page, 1);
+  await waiting(page);
+  await key(page, 'Enter');
+  await expectScreen(page, `${name}-new_game`, redPrompt);
+  await context.close();
+}
+
+const phone = { deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+
+// A phone held sideways, played by taps alone: the game fills the screen's height, the controls
+// are a strip beside it, the page's own Escape and Enter keys replace the keyboard's, and a tap
+// a little beside a station picks it.
+async function phoneLandscape() {
+  const name = 'phone-landscape';
+  const { context, page } = await launch(join(work, `profile-${name}`),
+    { ...phone, viewport: { width: 844, height: 390 } });
+  await page.goto(site);
+  await page.waitForSelector('#importer:not([disabled])');
+  assert.match(await importFile(page, preparedFile), /1 partie importée/);
+  await tapElement(page, '#commencer');
+  await expectScreen(page, `${name}-welcome`, sameAs('welcome'));
+  const ms = await page.evaluate(() => window.welcomeAt - window.startedAt);
+  figures.push(`${name}: start tap to welcome ${Math.round(ms)} ms (budget 2300 ms` +
+    `${ms <= 2300 ? '' : ', OVER BUDGET'})`);
+  const box = await page.locator('#vaurel').boundingBox();
+  assert.ok(box.height >= 0.9 * 390, `the game takes ${box.height} of the screen's 390 pixels of height`);
+  figures.push(`${name}: drawing area ${box.width.toFixed(0)} × ${box.height.toFixed(0)} CSS pixels`);
+  for (const id of ['touche-echap', 'touche-entree', 'clavier', 'muet', 'exporter']) {
+    const b = await page.locator(`#${id}`).boundingBox();
+    assert.ok(b && b.height >= 44 && b.width >= 44, `#${id} is a finger wide`);
+    assert.ok(b.x >= box.x + box.width, `#${id} lies beside the game`);
+  }
+
+  await tap(page, 'centre');
+  await expectScreen(page, `${name}-menu`, sameAs('menu_saves'));
+  await tap(page, 'menu', 2);
+  await expectScreen(page, `${name}-load_list`, sameAs('load_list'));
+  await screenKeyboard(page, '1');
+  await expectScreen(page, `${name}-load_question`, sameAs('load_question'));
+  await page.keyboard.insertText('c');
+  const roundPrompt = await expectScreen(page, `${name}-game`, (p) =>
+    stationColour(p, 17) === red && redPrompt(p));
+  await tap(page, 'map');
+  await expectScreen(page, `${name}-fugitive_prompt`, promptChanged(roundPrompt));
+  await tap(page, 'map');
+  const ticketChoice = (p) =>
+    helper('button', p, 'taxi') === '0' && helper('other', p, 'strip', 'metro_bus_tickets') === '0';
+  const ticketShot = await expectScreen(page, `${name}-ticket_choice`, ticketChoice);
+  const destinationChoice = (p) =>
+    helper('other', p, 'strip', 'ticket_buttons') === '0' && promptChanged(ticketShot)(p);
+  await tap(page, 'ticket', 'taxi');
+  await expectScreen(page, `${name}-destination_choice`, destinationChoice);
+  // Escape changes the ticket.
+  await tapElement(page, '#touche-echap');
+  await expectScreen(page, `${name}-ticket_again`, ticketChoice);
+  await tap(page, 'ticket', 'taxi');
+  await expectScreen(page, `${name}-destination_again`, destinationChoice);
+
+  // 8 CSS pixels from station 19, on the side away from the other stations.
+  const stations = [];
+  for (let n = 0; n < 199; n++) stations.push(point('station', n));
+  const [sx, sy] = stations[19];
+  const perCss = windowWidth / box.width;  // game pixels per CSS pixel
+  let best = null;
+  for (let k = 0; k < 16; k++) {
+    const angle = (k * Math.PI) / 8;
+    const gx = sx + 8 * perCss * Math.cos(angle);
+    const gy = sy + 8 * perCss * Math.sin(angle);
+    const others = Math.min(...stations.filter((_, i) => i !== 19).map(([x, y]) => Math.hypot(x - gx, y - gy)));
+    if (!best || others > best.others) best = { angle, others };
+  }
+  const [cx, cy] = await pointAt(page, [sx, sy]);
+  await page.touchscreen.tap(cx + 8 * Math.cos(best.angle), cy + 8 * Math.sin(best.angle));
+  await expectScreen(page, `${name}-detective_moved`, (p) =>
+    stationColour(p, 19) === red && stationColour(p, 17) !== red);
+
+  // Leaving the game with the page's Escape, then saving it in slot 2 with the screen keyboard.
+  await tapElement(page, '#touche-echap');
+  await expectScreen(page, `${name}-menu_in_progress`, sameAs('menu_saves_game'));
+  await tap(page, 'menu', 3);
+  await expectScreen(page, `${name}-save_list`, sameAs('save_list'));
+  await screenKeyboard(page, '2');
+  await expectScreen(page, `${name}-name_entry`, sameAs('name_entry'));
+  await page.keyboard.insertText('Fée 1');
+  await expectScreen(page, `${name}-name_typed`, sameAs('name_typed'));
+  await tapElement(page, '#touche-entree');
+  await expectScreen(page, `${name}-saved`, sameAs('menu_saves_game'));
+  const saved = lines(Buffer.from(await page.evaluate(() => Array.from(Module.FS.readFile('/vaurel/vaurel.sauv')))));
+  assert.equal(saved[1].split('#')[1].split('/')[1], '19-0-0-9-1', 'the red detective saved on 19');
+  await context.close();
+}
+
+// Held upright, the page asks to turn the phone, and the game stays playable across its width.
+async function phonePortrait() {
+  const name = 'phone-portrait';
+  const { context, page } = await launch(join(work, `profile-${name}`),
+    { ...phone, viewport: { width: 390, height: 844 } });
+  await page.goto(`${site}?muet`);
+  await page.waitForSelector('#commencer:not([disabled])');
+  assert.match(await page.textContent('#tourner'), /Tournez l'appareil/);
+  assert.equal(await page.isVisible('#tourner'), true);
+  await tapElement(page, '#commencer');
+  await expectScreen(page, `${name}-welcome`, sameAs('welcome_first'));
+  const box = await page.locator('#vaurel').boundingBox();
+  assert.ok(box.width >= 0.95 * 390, `the game takes ${box.width} of the screen's 390 pixels of width`);
+  figures.push(`${name}: drawing area ${box.width.toFixed(0)} × ${box.height.toFixed(0)} CSS pixels`);
+  await tap(page, 'centre');
+  await expectScreen(page, `${name}-menu`, sameAs('menu_first'));
+  await context.close();
+}
+
+// Reload, back or closing during a game asks first; at the menu it does not.
+async function leavingAsks() {
+  const { context, page } = await launch(join(work, 'profile-leaving'));
+  await page.goto(`${site}?muet`);
+  await page.waitForSelector('#importer:not([disabled])');
+  assert.match(await importFile(page, preparedFile), /1 partie importée/);
+  await startHere(page);
+  await expectScreen(page, 'leaving-welcome', sameAs('welcome'));
+  await click(page, 'centre');
+  await expectScreen(page, 'leaving-menu', sameAs('menu_saves'));
+  await menuEntry(page, 2);
+  await waiting(page);
+  await key(page, '1');
+  await waiting(page);
+  await key(page, 'c');
+  const inGame = await expectScreen(page, 'leaving-game', redPrompt);
+  const asked = new Promise((resolve) => page.once('dialog', (d) => { resolve(d.type()); d.dismiss(); }));
+  await page.evaluate(() => { setTimeout(() => window.location.reload(), 0); });
+  assert.equal(await asked, 'beforeunload', 'a reload during a game asks first');
+  await expectScreen(page, 'leaving-stayed', (p) => helper('diff', inGame, p) === '0');
+  await key(page, 'Escape');
+  await expectScreen(page, 'leaving-menu_in_progress', sameAs('menu_saves_game'));
+  let dialogs = 0;
+  page.on('dialog', (d) => { dialogs++; d.accept(); });
+  await page.reload();
+  await page.waitForSelector('#commencer:not([disabled])');
+  assert.equal(dialogs, 0, 'at the menu the page is left without a question');
+  await context.close();
+}
+
+// The mute button silences the tones at once and at any moment; ?muet starts muted. The
+// full-screen button enters and leaves full screen.
+async function soundAndFullScreen() {
+  const { context, page } = await launch(join(work, 'profile-mute'));
+  await page.goto(site);
+  await page.waitForSelector('#commencer:not([disabled])');
+  assert.equal(await page.getAttribute('#muet', 'aria-pressed'), 'false');
+  await startHere(page);
+  await page.waitForFunction(() => window.tones >= 2);
+  await page.click('#muet');
+  assert.equal(await page.getAttribute('#muet', 'aria-pressed'), 'true');
+  await expectScreen(page, 'mute-welcome', sameAs('welcome_first'));
+  const played = await page.evaluate(() => ({ tones: window.tones, gain: Module.soundOut.gain.value }));
+  assert.ok(played.tones >= 2 && played.tones < 12, `${played.tones} of the 12 tones played before muting`);
+  assert.equal(played.gain, 0, 'the tone under way is silenced too');
+  await page.click('#muet');
+  assert.equal(await page.evaluate(() => Module.soundOut.gain.value), 1);
+  await page.goto(`${site}?muet`);
+  await page.waitForSelector('#commencer:not([disabled])');
+  assert.equal(await page.getAttribute('#muet', 'aria-pressed'), 'true', '?muet starts muted');
+  await page.click('#plein-ecran');
+  await page.waitForFunction(() => document.fullscreenElement === document.documentElement);
+  assert.equal(await page.textContent('#plein-ecran'), 'Quitter le plein écran');
+  await page.click('#plein-ecran');
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  await context.close();
+}
+
+// What the page says when it cannot start: opened as a file, without JavaScript, without its
+// WebAssembly.
+async function failures() {
+  let { context, page } = await launch(join(work, 'profile-failures'));
+  await page.goto(`file://${process.env.WASM.replace(/vaurel\.wasm$/, 'index.html')}`);
+  await page.waitForSelector('#erreur:not([hidden])');
+  assert.match(await page.textContent('#erreur'), /doit être servie par un serveur web.*\.\/scripts\/web/s);
+  assert.equal(await page.isVisible('#chargement'), false);
+  await page.route('**/vaurel.wasm', (route) => route.fulfill({ status: 404, body: 'Introuvable' }));
+  await page.goto(site);
+  await page.waitForSelector('#erreur:not([hidden])');
+  assert.match(await page.textContent('#erreur'), /n'a pas pu être chargé/);
+  assert.equal(await page.isVisible('#chargement'), false);
+  await context.close();
+  ({ context, page } = await launch(join(work, 'profile-noscript'), { javaScriptEnabled: false }));
+  await page.goto(site);
+  assert.match(await page.textContent('#sans-script'), /autorisez JavaScript/);
+  assert.equal(await page.isVisible('#chargement'), false);
+  assert.equal(await page.isVisible('#commencer'), false);
+  await context.close();
+}
+
+// The server answers 400 to a malformed address and goes on serving.
+async function serverAnswers() {
+  const { hostname, port } = new URL(site);
+  const raw = (text) => new Promise((resolve, reject) => {
+    const socket = connect(Number(port), hostname, () => socket.write(text));
+    let got = '';
+    socket.on('data', (d) => { got += d; });
+    socket.on('end', () => resolve(got.split('\r\n')[0]));
+    socket.on('error', reject);
+  });
+  for (const address of ['//', '/%E9', '/%00', '/%', 'x', '*']) {
+    assert.match(await raw(`GET ${address} HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n`),
+      / 400 /, `GET ${address}`);
+  }
+  assert.match(await raw('GET / HTTP/1.1\r\nbad header\r\n\r\n'), / 400 /, 'a malformed request');
+  const page = await fetch(site, { headers: { 'Accept-Encoding': 'gzip' } });
+  assert.equal(page.status, 200, 'still serving');
+  const wasm = await fetch(`${site}vaurel.wasm`, { headers: { 'Accept-Encoding': 'gzip' } });
+  assert.equal(wasm.headers.get('content-encoding'), 'gzip');
+  const tag = wasm.headers.get('etag');
+  const again = await fetch(`${site}vaurel.wasm`, { headers: { 'If-None-Match': tag } });
+  assert.equal(again.status, 304, 'the browser keeps what did not change');
+}
+
+// A server of its own for FOLDER, on PORT (0: any); resolves to it and its address.
+async function ownServer(folder, port) {
+  const server = spawn(process.execPath, [new URL('../../scripts/web-server.mjs', import.meta.url).pathname,
+    folder, String(port)], { stdio: ['ignore', 'pipe', 'inherit'] });
+  process.on('exit', () => server.kill());  // a failed test leaves no server behind
+  const address = await new Promise((resolve) => server.stdout.once('data', (d) => resolve(String(d).trim())));
+  return { server, address };
+}
+async function stopServer(server) {
+  server.kill();
+  await new Promise((resolve) => server.once('exit', resolve));
+}
+
+// After one visit the page starts and plays with no network, from what its service worker kept;
+// a new version of the site is taken at the visit after the one that finds it. Chromium finds the
+// page installable. Figures: what the first visit and the offline one download.
+async function offlineAndInstallable() {
+  // A copy of the site served by a server of its own, stopped after the first visit: the network
+  // is cut for good. Its next version differs in its page and its service worker's cache name.
+  const folder = join(work, 'site-offline');
+  cpSync(process.env.WASM.replace(/\/vaurel\.wasm$/, ''), folder, { recursive: true });
+  let { server, address } = await ownServer(folder, 0);
+  const { context, page } = await launch(join(work, 'profile-offline'));
+  // Bytes from the network (bodies as sent, compressed, and headers) for the page and for its
+  // service worker, and the files the service worker gave from its cache.
+  const downloaded = { network: 0, requests: 0, worker: 0, kept: 0 };
+  context.on('requestfinished', async (request) => {
+    const response = await request.response();
+    if (response && response.fromServiceWorker()) {
+      downloaded.kept += 1;
+      return;
+    }
+    const sizes = await request.sizes();
+    downloaded.network += sizes.responseBodySize + sizes.responseHeadersSize;
+    downloaded.requests += 1;
+    if (request.serviceWorker()) downloaded.worker += sizes.responseBodySize + sizes.responseHeadersSize;
+  });
+  await page.goto(address);
+  await page.waitForSelector('#commencer:not([disabled])');
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 30000 });
+  const cdp = await context.newCDPSession(page);
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  assert.deepEqual(installabilityErrors, [], 'Chromium finds the page installable');
+  const { errors } = await cdp.send('Page.getAppManifest');
+  assert.deepEqual(errors, [], 'the manifest has no error');
+  const first = { ...downloaded };
+  figures.push(`first visit: ${first.network} bytes in ${first.requests} requests, of which ` +
+    `${first.worker} bytes for the service worker keeping the site (answered "unchanged" for what ` +
+    'the page had just loaded)');
+
+  await stopServer(server);
+  await context.setOffline(true);
+  await cdp.send('Network.enable');
+  await cdp.send('Network.emulateNetworkConditions',
+    { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+  Object.assign(downloaded, { network: 0, requests: 0, worker: 0, kept: 0 });
+  await page.reload();
+  await startHere(page);
+  await expectScreen(page, 'offline-welcome', sameAs('welcome_first'));
+  await click(page, 'centre');
+  await expectScreen(page, 'offline-menu', sameAs('menu_first'));
+  await menuEntry(page, 1);
+  await waiting(page);
+  await key(page, 'Enter');
+  await expectScreen(page, 'offline-new_game', redPrompt);
+  assert.equal(downloaded.network, 0, 'nothing from the network');
+  assert.ok(downloaded.kept >= 4, 'the page, its script, the program and its WebAssembly from the cache');
+  figures.push(`offline visit: ${downloaded.network} bytes from the network, ${downloaded.kept} files ` +
+    'from the service worker\'s cache');
+
+  await context.close();
+
+  // Another day, a new version online: the visit that finds it still shows the kept one, the
+  // next shows the new one, and the old cache is gone.
+  const worker = join(folder, 'service-worker.js');
+  const [oldCache] = readFileSync(worker, 'latin1').match(/vaurel-[0-9a-f]{16}/);
+  const newCache = 'vaurel-0000000000000000';
+  writeFileSync(worker, readFileSync(worker, 'latin1').replace(oldCache, newCache));
+  const index = join(folder, 'index.html');
+  writeFileSync(index, readFileSync(index, 'utf8').replace('<title>', '<meta name="version" content="2">\n<title>'));
+  ({ server } = await ownServer(folder, new URL(address).port));
+  const again = await launch(join(work, 'profile-offline'));
+  await again.page.goto(address);
+  assert.equal(await again.page.locator('meta[name="version"]').count(), 0, 'the kept version first');
+  // The new worker installed (its cache) and the old cache dropped, as caches.keys() last said.
+  await again.page.waitForFunction((name) => {
+    caches.keys().then((names) => { window.cacheNames = names.join(); });
+    return window.cacheNames === name;
+  }, newCache, { timeout: 30000, polling: 200 });
+  await again.page.goto(address);
+  assert.equal(await again.page.locator('meta[name="version"]').count(), 1, 'the new version at the next visit');
+  await stopServer(server);
+  await again.context.close();
+}
+
+// Two tabs save into two slots: neither erases the other's game, an export in either writes what
+// the browser holds, and a third tab loads both.
+async function twoTabs() {
+  const { context, page: first } = await launch(join(work, 'profile-tabs'));
+  const second = await context.newPage();
+  // Both tabs open before either saves: each reads an empty folder at its start.
+  for (const [page, name] of [[first, 'first'], [second, 'second']]) {
+    await start(page, `${site}?muet`);
+    await expectScreen(page, `tabs-${name}-welcome`, sameAs('welcome_first'));
+  }
+  const saveNewGame = async (page, name, slot) => {
+    await click(page, 'centre');
+    await expectScreen(page, `tabs-${name}-menu`, sameAs('menu_first'));
+    await menuEntry(page, 1);
+    await waiting(page);
+    await key(page, 'Enter');
+    await expectScreen(page, `tabs-${name}-game`, redPrompt);
+    await key(page, 'Escape');
+    await expectScreen(page, `tabs-${name}-menu_game`, sameAs('menu_game'));
+    await menuEntry(page, 3);
+    await waiting(page);
+    await key(page, String(slot));
+    await expectScreen(page, `tabs-${name}-name_entry`, sameAs('name_entry'));
+    await page.keyboard.type(name);
+    await key(page, 'Enter');
+    await expectScreen(page, `tabs-${name}-saved`, sameAs('menu_saves_game'));
+  };
+  await saveNewGame(first, 'Un', 1);
+  await saveNewGame(second, 'Deux', 2);
+  const names = (bytes) => lines(bytes).map((line) => line.split('#')[0]);
+  const both = ['Un', 'Deux', '', '', '', '', '', '', ''];
+  assert.deepEqual(names(await exported(second)), both, 'the second tab kept the first tab\'s game');
+  assert.deepEqual(names(await exported(first)), both, 'the first tab exports what the browser holds');
+
+  const third = await context.newPage();
+  await start(third, `${site}?muet`);
+  await expectScreen(third, 'tabs-third-welcome', sameAs('welcome'));
+  await click(third, 'centre');
+  await expectScreen(third, 'tabs-third-menu', sameAs('menu_saves'));
+  for (const slot of ['1', '2']) {
+    await menuEntry(third, 2);
+    await waiting(third);
+    await key(third, slot);
+    await waiting(third);
+    await key(third, 'c');
+    await expectScreen(third, `tabs-third-loaded-${slot}`, redPrompt);
+    await key(third, 'Escape');
+    await expectScreen(third, `tabs-third-menu-${slot}`, sameAs('menu_saves_game'));
+  }
+  await context.close();
+}
+
 // ---- The computer players in a page ------------------------------------------------------
 
 async function planInPage() {
@@ -397,9 +907,23 @@ await wholeProgram();
 await pageSize('small', { viewport: { width: 480, height: 320 }, hasTouch: true }, (box) =>
   assert.ok(box.width < 480 && box.height < 300, 'the canvas fits the small page'), 'address');
 await pageSize('large', { viewport: { width: 1600, height: 1000 }, deviceScaleFactor: 2 }, (box) => {
-  assert.equal((box.width * 2) % windowWidth, 0, 'a whole-number scale of device pixels');
-  assert.ok(box.width * 2 >= 3 * windowWidth, 'the largest whole scale that fits');
+  assert.ok(box.width * 2 > 3 * windowWidth, 'larger than the largest whole scale that fits, 3');
+  assert.ok(Math.abs(box.width / box.height - windowWidth / windowHeight) < 0.01, 'the proportions kept');
 }, 'file');
+await windowSize(900, 600);
+await windowSize(1366, 657);
+await windowSize(1920, 1080);
+await windowSize(1280, 720, 1.25);
+await windowSize(1280, 720, 2);
+await windowSize(2000, 1300);
+await phoneLandscape();
+await phonePortrait();
+await leavingAsks();
+await soundAndFullScreen();
+await failures();
+await serverAnswers();
+await offlineAndInstallable();
+await twoTabs();
 await planInPage();
 for (const f of figures) console.log(`web: ${f}`);
 console.log('web: ok');

@@ -4,7 +4,6 @@
 #include "shots.h"
 #include "sound/opening.h"
 #include "ui/headless_platform.h"
-#include "ui/latin1.h"
 #include "ui/textes.h"
 
 namespace vaurel {
@@ -37,7 +36,7 @@ bool shoot_welcome_and_farewell(const ShotContext& context) {
   Surface s = make_surface(platform);
   open_window(s, 1000, 603, 10, 10);
   // A muted opening on the headless platform only advances its virtual clock.
-  play_opening(s, "vaurelmuet", welcome_text("Vos sauvegardes ont été chargées avec succès."_l1));
+  play_opening(s, "vaurelmuet", welcome_text(SavesReading::read));
   bool ok = save_shot(context, "welcome.png", s);
   show_farewell(s);
   return save_shot(context, "farewell.png", s) && ok;

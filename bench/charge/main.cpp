@@ -1,0 +1,277 @@
+// vaurel-charge: a load program for vaurel-serveur. It starts the server on a free port of 127.0.0.1
+// with a fresh data folder, opens N rooms, each with its devices as WebSocket clients (the fugitive's,
+// the human detectives', a watcher), and plays whole games, each device picking at random among the
+// moves its own view offers, with a pause between moves as people take. It reports the time from a
+// move to every device's view of it (median and 99th percentile), the server's memory per room and
+// its CPU.
+//   vaurel-charge --serveur build/vaurel-serveur --salles 1000 [--pause-ms 1000] [--graine S] [--dossier
+//   /tmp]
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <boost/asio.hpp>
+#include <boost/beast.hpp>
+#include <boost/json.hpp>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hub_support.h"
+#include "server_process.h"
+
+namespace {
+
+using namespace vaurel;
+using namespace vaurel::testing;
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+
+struct Room;
+
+struct Connection : std::enable_shared_from_this<Connection> {
+  Connection(asio::io_context& io, Room& room, int index) : ws(io), room(room), index(index) {}
+  websocket::stream<tcp::socket> ws;
+  beast::flat_buffer buffer;
+  std::vector<std::string> queue;
+  Room& room;
+  int index;
+  std::optional<json::object> view;
+  bool heard = false;  // since the last move
+
+  void start(int port, std::string first);
+  void read();
+  void send(std::string text) {
+    queue.push_back(std::move(text));
+    if (queue.size() == 1) write();
+  }
+  void write() {
+    ws.async_write(asio::buffer(queue.front()),
+                   [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                     if (ec) return;
+                     self->queue.erase(self->queue.begin());
+                     if (!self->queue.empty()) self->write();
+                   });
+  }
+};
+
+struct Load {
+  asio::io_context io;
+  int port = 0;
+  int pause_ms = 1000;
+  std::vector<double> latencies_ms;
+  int rooms = 0, ready = 0, finished = 0, refusals = 0, failures = 0;
+  Random random = make_random(1);
+};
+
+struct Room {
+  Load& load;
+  std::shared_ptr<Connection> c[3];  // the fugitive's device (which creates), the detectives', a watcher
+  std::string code, detectives_token;
+  Clock::time_point sent;
+  bool in_flight = false, over = false;
+  asio::steady_timer timer;
+  explicit Room(Load& l) : load(l), timer(l.io) {}
+
+  void later() {
+    timer.expires_after(
+        std::chrono::milliseconds(load.pause_ms / 2 + draw_below(load.random, load.pause_ms + 1)));
+    timer.async_wait([this](beast::error_code ec) {
+      if (!ec) move();
+    });
+  }
+  void move() {
+    for (int i = 0; i < 2; ++i) {
+      if (!c[i]->view) continue;
+      if (std::optional<json::object> m = choose_move(*c[i]->view, load.random)) {
+        for (auto& k : c) k->heard = false;
+        in_flight = true;
+        sent = Clock::now();
+        c[i]->send(json::serialize(*m));
+        return;
+      }
+    }
+    ++load.failures;  // nobody can play: a stuck room
+  }
+  void heard(Connection& from, json::object message) {
+    const std::string type = text_of(message, "type");
+    if (type == "salle_creee") {
+      code = text_of(message, "salle");
+      detectives_token = std::string(message.at("invitations").as_array()[0].at("jeton").as_string());
+      c[1]->start(load.port,
+                  json::serialize(json::object{
+                      {"v", 1}, {"type", "rejoindre"}, {"salle", code}, {"jeton", detectives_token}}));
+      c[2]->start(load.port, json::serialize(json::object{{"v", 1}, {"type", "regarder"}, {"salle", code}}));
+      return;
+    }
+    if (type == "refus" || type == "erreur") {
+      ++load.refusals;
+      in_flight = false;
+      later();
+      return;
+    }
+    const bool first = !from.view;
+    from.view = std::move(message);
+    from.heard = true;
+    if (first) {
+      if (c[0]->view && c[1]->view && c[2]->view) {
+        ++load.ready;
+        later();
+      }
+      return;
+    }
+    if (!in_flight || !(c[0]->heard && c[1]->heard && c[2]->heard)) return;
+    in_flight = false;
+    // Only once every room is open and playing: the opening burst is another measure.
+    if (load.ready == load.rooms) {
+      load.latencies_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+    }
+    if (text_of(*c[2]->view, "tour") == "fin") {
+      over = true;
+      ++load.finished;
+      for (auto& k : c) {
+        beast::error_code ignored;
+        k->ws.next_layer().close(ignored);
+      }
+      return;
+    }
+    later();
+  }
+};
+
+void Connection::start(int port, std::string first) {
+  auto self = shared_from_this();
+  ws.next_layer().async_connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)},
+                                [self, port, first = std::move(first)](beast::error_code ec) mutable {
+                                  if (ec) {
+                                    ++self->room.load.failures;
+                                    return;
+                                  }
+                                  self->ws.async_handshake(
+                                      "127.0.0.1:" + std::to_string(port), "/jeu",
+                                      [self, first = std::move(first)](beast::error_code ec) mutable {
+                                        if (ec) {
+                                          ++self->room.load.failures;
+                                          return;
+                                        }
+                                        self->ws.text(true);
+                                        self->send(std::move(first));
+                                        self->read();
+                                      });
+                                });
+}
+
+void Connection::read() {
+  ws.async_read(buffer, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    if (ec) return;
+    json::value v = json::parse(beast::buffers_to_string(self->buffer.data()));
+    self->buffer.consume(self->buffer.size());
+    self->room.heard(*self, std::move(v.as_object()));
+    if (!self->room.over) self->read();
+  });
+}
+
+long memory_kib(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return 0;
+}
+
+double cpu_seconds(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  std::vector<std::string> fields;
+  std::string field;
+  for (std::size_t i = close + 2; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == ' ') {
+      fields.push_back(field);
+      field.clear();
+    } else {
+      field += text[i];
+    }
+  }
+  return (std::atof(fields[11].c_str()) + std::atof(fields[12].c_str())) /
+         static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string binary = "build/vaurel-serveur";
+  int rooms = 100;
+  std::string base = "/tmp";  // /dev/shm: a store whose syncs cost nothing, to see the server's own time
+  Load load;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (!std::strcmp(argv[i], "--serveur")) binary = argv[i + 1];
+    if (!std::strcmp(argv[i], "--salles")) rooms = std::atoi(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--pause-ms")) load.pause_ms = std::max(1, std::atoi(argv[i + 1]));
+    if (!std::strcmp(argv[i], "--dossier")) base = argv[i + 1];
+    if (!std::strcmp(argv[i], "--graine")) load.random = make_random(std::strtoull(argv[i + 1], nullptr, 10));
+  }
+  rlimit files{};
+  getrlimit(RLIMIT_NOFILE, &files);
+  files.rlim_cur = files.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &files);
+
+  std::string folder = base + "/vaurel-charge-XXXXXX";
+  const std::string data = ::mkdtemp(folder.data());
+  ServerProcess server(binary, {"--donnees", data, "--port", "0", "--connexions-par-adresse", "100000",
+                                "--salles-par-heure", "100000", "--messages-par-seconde", "1000"});
+  load.port = server.port;
+  load.rooms = rooms;
+  const long base_kib = memory_kib(server.pid);
+  const double base_cpu = cpu_seconds(server.pid);
+  const auto start = Clock::now();
+
+  std::vector<std::unique_ptr<Room>> all;
+  for (int r = 0; r < rooms; ++r) {
+    all.push_back(std::make_unique<Room>(load));
+    for (int k = 0; k < 3; ++k) all.back()->c[k] = std::make_shared<Connection>(load.io, *all.back(), k);
+    all.back()->c[0]->start(
+        load.port,
+        json::serialize(create_message("humain", {"humain", "humain", "ordinateur", "humain", "ordinateur"},
+                                       {device(true, {}), device(false, {0, 1, 3})})));
+  }
+  // Memory is read once every room is open and playing.
+  long peak_kib = 0;
+  asio::steady_timer probe(load.io);
+  std::function<void()> sample = [&] {
+    peak_kib = std::max(peak_kib, memory_kib(server.pid));
+    if (load.finished + load.failures < rooms) {
+      probe.expires_after(std::chrono::milliseconds(200));
+      probe.async_wait([&](beast::error_code) { sample(); });
+    }
+  };
+  sample();
+  load.io.run();
+  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  const double cpu = cpu_seconds(server.pid) - base_cpu;
+  server.kill(SIGTERM);
+  std::filesystem::remove_all(data);
+
+  std::printf("salles %d, parties finies %d, échecs %d, refus %d, coups %zu en %.1f s\n", rooms,
+              load.finished, load.failures, load.refusals, load.latencies_ms.size(), wall);
+  std::printf("(mesuré une fois toutes les salles ouvertes et en jeu)\n");
+  std::printf("coup -> vue de chaque appareil : médiane %.2f ms, 99e centile %.2f ms, max %.2f ms\n",
+              percentile(load.latencies_ms, 0.5), percentile(load.latencies_ms, 0.99),
+              percentile(load.latencies_ms, 1.0));
+  std::printf("mémoire du serveur : %ld Kio au départ, %ld Kio au plus haut, %.1f Kio par salle\n", base_kib,
+              peak_kib, static_cast<double>(peak_kib - base_kib) / rooms);
+  std::printf("processeur du serveur : %.1f s en %.1f s (%.0f %% d'un cœur)\n", cpu, wall, 100 * cpu / wall);
+  return load.failures == 0 ? 0 : 1;
+}

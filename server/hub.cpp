@@ -1,0 +1,227 @@
+#include "server/hub.h"
+
+#include <algorithm>
+#include <exception>
+#include <variant>
+
+#include "server/protocol.h"
+#include "server/secrets.h"
+
+namespace vaurel::server {
+
+namespace {
+
+Reply error_reply(Hub& hub, ConnectionId from, ErrorMessage error, bool counts = true) {
+  Reply r;
+  r.messages.push_back(Outgoing{from, error_text(error)});
+  if (counts && ++hub.errors[from] >= errors_before_close) r.close = true;
+  return r;
+}
+
+// Every connection of the room gets its own view, made for it.
+void send_views(const Hub& hub, const std::string& code, std::vector<Outgoing>& out) {
+  const Room& room = hub.rooms.at(code);
+  const Presence& p = hub.presence.at(code);
+  for (std::size_t d = 0; d < p.devices.size(); ++d) {
+    if (p.devices[d] != 0)
+      out.push_back(Outgoing{p.devices[d], device_view(*hub.board, room, static_cast<int>(d))});
+  }
+  if (!p.watchers.empty()) {
+    const std::string view = watcher_view(room);
+    for (ConnectionId w : p.watchers) out.push_back(Outgoing{w, view});
+  }
+}
+
+std::string new_code(const Hub& hub) {
+  for (;;) {
+    std::string code = make_watch_code();
+    if (hub.rooms.count(code) == 0) return code;
+  }
+}
+
+Reply create(Hub& hub, ConnectionId from, const CreateRequest& request, std::int64_t now) {
+  if (const std::optional<std::string> problem = check_devices(request.configuration, request.devices)) {
+    return error_reply(hub, from, ErrorMessage{"appareils_invalides", *problem}, false);
+  }
+  std::vector<Device> devices;
+  std::vector<std::string> tokens;
+  for (const Seats& s : request.devices) {
+    tokens.push_back(make_token());
+    devices.push_back(Device{s, *hash_token(tokens.back())});
+  }
+  const std::string code = new_code(hub);
+  Room room = make_room(*hub.board, code, make_seed(), request.configuration, std::move(devices), now);
+  try {
+    hub.store->add_room(stored_room(room));
+  } catch (const std::exception&) {
+    return error_reply(hub, from, ErrorMessage{"stockage", "La salle n'a pas pu être enregistrée."}, false);
+  }
+  Presence p;
+  p.devices.assign(room.devices.size(), 0);
+  p.devices[0] = from;
+  std::vector<Invitation> invitations;
+  for (std::size_t d = 1; d < tokens.size(); ++d)
+    invitations.push_back(Invitation{static_cast<int>(d), tokens[d]});
+  Reply r;
+  r.messages.push_back(Outgoing{from, created_text(room, tokens[0], invitations)});
+  hub.rooms.emplace(code, std::move(room));
+  hub.presence.emplace(code, std::move(p));
+  hub.attached[from] = Attachment{code, 0};
+  send_views(hub, code, r.messages);
+  return r;
+}
+
+Reply join(Hub& hub, ConnectionId from, const JoinRequest& request, std::int64_t now) {
+  const auto it = hub.rooms.find(request.room);
+  const std::optional<TokenHash> hash = hash_token(request.token);
+  int device = -1;
+  if (it != hub.rooms.end() && hash) {
+    // Every device's hash is compared, in constant time each.
+    for (std::size_t d = 0; d < it->second.devices.size(); ++d) {
+      if (same_hash(it->second.devices[d].token_hash, *hash)) device = static_cast<int>(d);
+    }
+  }
+  // One answer for an unknown room and a wrong token: a code alone tells nothing of its seats.
+  if (device < 0) return error_reply(hub, from, ErrorMessage{"jeton_invalide", "Salle ou jeton inconnus."});
+  Presence& p = hub.presence[request.room];
+  if (p.devices[static_cast<std::size_t>(device)] != 0) {
+    return error_reply(hub, from,
+                       ErrorMessage{"siege_occupe", "Ces places sont déjà tenues par un appareil connecté."});
+  }
+  try {
+    hub.store->touch(request.room, now);
+  } catch (const std::exception&) {
+  }
+  it->second.last_active = now;
+  p.devices[static_cast<std::size_t>(device)] = from;
+  hub.attached[from] = Attachment{request.room, device};
+  Reply r;
+  r.messages.push_back(Outgoing{from, device_view(*hub.board, it->second, device)});
+  return r;
+}
+
+Reply watch(Hub& hub, ConnectionId from, const WatchRequest& request) {
+  const auto it = hub.rooms.find(request.room);
+  if (it == hub.rooms.end())
+    return error_reply(hub, from, ErrorMessage{"salle_inconnue", "Aucune salle n'a ce code."});
+  Presence& p = hub.presence[request.room];
+  if (p.watchers.size() >= watchers_per_room) {
+    return error_reply(hub, from, ErrorMessage{"salle_pleine", "Trop de spectateurs pour cette salle."},
+                       false);
+  }
+  p.watchers.push_back(from);
+  hub.attached[from] = Attachment{request.room, -1};
+  Reply r;
+  r.messages.push_back(Outgoing{from, watcher_view(it->second)});
+  return r;
+}
+
+Reply play(Hub& hub, ConnectionId from, const PlayRequest& request, std::int64_t now) {
+  const auto a = hub.attached.find(from);
+  if (a == hub.attached.end() || a->second.device < 0) {
+    return error_reply(hub, from, ErrorMessage{"sans_siege", "Cette connexion ne tient aucune place."});
+  }
+  const std::string code = a->second.room;
+  Room& room = hub.rooms.at(code);
+  const Seats seats = room.devices[static_cast<std::size_t>(a->second.device)].seats;
+  Room before = room;
+  const Verdict verdict = play_action(*hub.board, room, seats, request.action);
+  Reply r;
+  if (!verdict.accepted()) {
+    r.messages.push_back(Outgoing{from, refusal_text(verdict)});
+    return r;
+  }
+  // Stored before anyone is told; a move the store could not keep is undone.
+  try {
+    hub.store->add_action(code, room.actions.size() - 1, request.action, now);
+  } catch (const std::exception&) {
+    room = std::move(before);
+    return error_reply(hub, from,
+                       ErrorMessage{"stockage", "Le coup n'a pas pu être enregistré : rejouez-le."}, false);
+  }
+  room.last_active = now;
+  send_views(hub, code, r.messages);
+  return r;
+}
+
+}  // namespace
+
+std::vector<std::string> load_rooms(Hub& hub) {
+  std::vector<std::string> failed;
+  for (const StoredRoom& stored : hub.store->load_rooms()) {
+    try {
+      Room room = replay_room(*hub.board, stored);
+      Presence p;
+      p.devices.assign(room.devices.size(), 0);
+      hub.presence[stored.code] = std::move(p);
+      hub.rooms[stored.code] = std::move(room);
+    } catch (const std::exception&) {
+      failed.push_back(stored.code);
+    }
+  }
+  return failed;
+}
+
+Reply receive(Hub& hub, ConnectionId from, std::string_view text, std::int64_t now, bool may_create) {
+  const std::variant<Request, ErrorMessage> parsed = parse_request(text);
+  if (const ErrorMessage* e = std::get_if<ErrorMessage>(&parsed)) return error_reply(hub, from, *e);
+  const Request& request = std::get<Request>(parsed);
+  const bool attached = hub.attached.count(from) != 0;
+  if (std::holds_alternative<PlayRequest>(request))
+    return play(hub, from, std::get<PlayRequest>(request), now);
+  if (attached) {
+    return error_reply(hub, from,
+                       ErrorMessage{"deja_dans_une_salle", "Cette connexion est déjà dans une salle."});
+  }
+  if (const CreateRequest* c = std::get_if<CreateRequest>(&request)) {
+    if (!may_create) {
+      return error_reply(
+          hub, from,
+          ErrorMessage{"trop_de_salles", "Trop de salles créées depuis cette adresse : réessayez plus tard."},
+          false);
+    }
+    return create(hub, from, *c, now);
+  }
+  if (const JoinRequest* j = std::get_if<JoinRequest>(&request)) return join(hub, from, *j, now);
+  return watch(hub, from, std::get<WatchRequest>(request));
+}
+
+void disconnect(Hub& hub, ConnectionId connection) {
+  hub.errors.erase(connection);
+  const auto a = hub.attached.find(connection);
+  if (a == hub.attached.end()) return;
+  Presence& p = hub.presence[a->second.room];
+  if (a->second.device >= 0) {
+    p.devices[static_cast<std::size_t>(a->second.device)] = 0;
+  } else {
+    p.watchers.erase(std::remove(p.watchers.begin(), p.watchers.end(), connection), p.watchers.end());
+  }
+  hub.attached.erase(a);
+}
+
+std::vector<ConnectionId> remove_idle_rooms(Hub& hub, std::int64_t now) {
+  std::vector<ConnectionId> dropped;
+  for (auto it = hub.rooms.begin(); it != hub.rooms.end();) {
+    if (now - it->second.last_active < idle_room_seconds) {
+      ++it;
+      continue;
+    }
+    try {
+      hub.store->remove_room(it->first);
+    } catch (const std::exception&) {
+      ++it;
+      continue;
+    }
+    const Presence& p = hub.presence[it->first];
+    for (ConnectionId c : p.devices) {
+      if (c != 0) dropped.push_back(c);
+    }
+    dropped.insert(dropped.end(), p.watchers.begin(), p.watchers.end());
+    hub.presence.erase(it->first);
+    it = hub.rooms.erase(it);
+  }
+  for (ConnectionId c : dropped) hub.attached.erase(c);
+  return dropped;
+}
+
+}  // namespace vaurel::server

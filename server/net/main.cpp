@@ -1,0 +1,434 @@
+// vaurel-serveur: the game's pages over HTTP and the rooms over a WebSocket at /jeu, on Boost.Beast and
+// Asio. One thread runs every connection and the rooms, so the hub needs no lock; the store's writes are
+// synced before a move is told.
+#include <boost/asio.hpp>
+#include <boost/beast.hpp>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "model/board.h"
+#include "server/hub.h"
+#include "server/net/options.h"
+#include "server/protocol.h"
+#include "server/secrets.h"
+#include "server/sqlite_store.h"
+
+namespace vaurel::server {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+constexpr std::size_t websocket_read_limit = 64 * 1024;  // beyond it Beast closes; below, the hub answers
+constexpr std::size_t queued_messages_limit = 256;       // a device that reads nothing is let go
+
+std::int64_t unix_now() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+struct Server;
+
+// One WebSocket connection: reads messages one at a time, writes its queue in order.
+struct Session : std::enable_shared_from_this<Session> {
+  Session(Server& server, tcp::socket socket, std::string address, ConnectionId id)
+      : server(server), ws(std::move(socket)), address(std::move(address)), id(id) {}
+  ~Session();
+
+  void start(http::request<http::string_body> request);
+  void read();
+  void send(std::string text);
+  void write_next();
+  void close();
+
+  Server& server;
+  websocket::stream<beast::tcp_stream> ws;
+  std::string address;
+  ConnectionId id;
+  beast::flat_buffer buffer;
+  std::deque<std::string> queue;
+  bool closing = false;
+  double tokens = 0;
+  std::chrono::steady_clock::time_point refilled = std::chrono::steady_clock::now();
+};
+
+struct Server {
+  // Made after the server in run() and so destroyed before it: the handlers still waiting when it stops
+  // hold sessions, whose end leaves the hub and the maps below.
+  asio::io_context* io = nullptr;
+  asio::steady_timer* sweeper = nullptr;
+  ServerOptions options;
+  BoardGraph board = make_board();
+  std::unique_ptr<SqliteStore> store;
+  Hub hub;
+  std::map<ConnectionId, std::weak_ptr<Session>> sessions;
+  std::map<std::string, int> connections_by_address;
+  std::map<std::string, std::deque<std::int64_t>> rooms_made;  // creation times per address, last hour
+  ConnectionId next_id = 1;
+
+  bool may_create(const std::string& address) {
+    std::deque<std::int64_t>& made = rooms_made[address];
+    const std::int64_t now = unix_now();
+    while (!made.empty() && now - made.front() >= 3600) made.pop_front();
+    return static_cast<int>(made.size()) < options.rooms_per_hour;
+  }
+
+  // Group commit: the messages that arrive together are answered together, after one sync of the store
+  // for all their moves. Until then every answer is held, so no device hears of a move before it is on
+  // the disk, nor sees a state that holds one.
+  bool batch_open = false;
+  std::vector<Outgoing> held;
+  std::vector<std::weak_ptr<Session>> closes_held;
+
+  void open_batch() {
+    if (batch_open) return;
+    try {
+      store->begin_batch();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "vaurel-serveur : %s\n", e.what());
+      std::_Exit(1);
+    }
+    batch_open = true;
+    asio::post(*io, [this] { flush(); });
+  }
+
+  void flush() {
+    try {
+      store->commit_batch();
+    } catch (const std::exception& e) {
+      // The rooms in memory hold moves the disk refused: stop before anyone hears of them. Started again,
+      // the server replays every room from what the disk kept, and the devices reconnect.
+      std::fprintf(stderr, "vaurel-serveur : %s\n", e.what());
+      std::_Exit(1);
+    }
+    batch_open = false;
+    std::vector<Outgoing> out = std::move(held);
+    held.clear();
+    std::vector<std::weak_ptr<Session>> closes = std::move(closes_held);
+    closes_held.clear();
+    for (const Outgoing& o : out) {
+      const auto it = sessions.find(o.to);
+      if (it == sessions.end()) continue;
+      if (const std::shared_ptr<Session> s = it->second.lock()) s->send(o.text);
+    }
+    for (const std::weak_ptr<Session>& w : closes) {
+      if (const std::shared_ptr<Session> s = w.lock()) s->close();
+    }
+  }
+
+  void deliver(const Reply& reply, Session& from) {
+    held.insert(held.end(), reply.messages.begin(), reply.messages.end());
+    if (reply.close) closes_held.push_back(from.weak_from_this());
+  }
+
+  bool close_pending(const Session& s) const {
+    for (const std::weak_ptr<Session>& w : closes_held) {
+      if (w.lock().get() == &s) return true;
+    }
+    return false;
+  }
+
+  void sweep() {
+    const std::int64_t now = unix_now();
+    for (auto it = rooms_made.begin(); it != rooms_made.end();) {
+      it = it->second.empty() || now - it->second.back() >= 3600 ? rooms_made.erase(it) : std::next(it);
+    }
+    for (ConnectionId c : remove_idle_rooms(hub, unix_now())) {
+      const auto it = sessions.find(c);
+      if (it == sessions.end()) continue;
+      if (const std::shared_ptr<Session> s = it->second.lock()) s->close();
+    }
+    sweeper->expires_after(std::chrono::hours(1));
+    sweeper->async_wait([this](beast::error_code ec) {
+      if (!ec) sweep();
+    });
+  }
+};
+
+Session::~Session() {
+  disconnect(server.hub, id);
+  server.sessions.erase(id);
+  if (--server.connections_by_address[address] <= 0) server.connections_by_address.erase(address);
+}
+
+void Session::start(http::request<http::string_body> request) {
+  ws.set_option(websocket::stream_base::timeout{std::chrono::seconds(10),
+                                                std::chrono::seconds(server.options.idle_seconds), true});
+  ws.read_message_max(websocket_read_limit);
+  tokens = 2.0 * server.options.messages_per_second;
+  beast::get_lowest_layer(ws).expires_never();
+  ws.async_accept(request, [self = shared_from_this()](beast::error_code ec) {
+    if (!ec) self->read();
+  });
+}
+
+void Session::read() {
+  ws.async_read(buffer, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    if (ec) return;  // closed, timed out or too big: the session ends with its last reference
+    Session& s = *self;
+    const auto now = std::chrono::steady_clock::now();
+    const double rate = s.server.options.messages_per_second;
+    s.tokens =
+        std::min(2.0 * rate, s.tokens + rate * std::chrono::duration<double>(now - s.refilled).count());
+    s.refilled = now;
+    const std::string text = beast::buffers_to_string(s.buffer.data());
+    s.buffer.consume(s.buffer.size());
+    s.server.open_batch();
+    if (s.tokens < 1.0) {
+      Reply r;
+      r.messages.push_back(
+          Outgoing{s.id, error_text(ErrorMessage{"trop_de_messages", "Trop de messages : ralentissez."})});
+      if (++s.server.hub.errors[s.id] >= errors_before_close) r.close = true;
+      s.server.deliver(r, s);
+    } else {
+      s.tokens -= 1.0;
+      const bool may = s.server.may_create(s.address);
+      const std::size_t rooms = s.server.hub.rooms.size();
+      const Reply r = receive(s.server.hub, s.id, text, unix_now(), may);
+      if (s.server.hub.rooms.size() > rooms) s.server.rooms_made[s.address].push_back(unix_now());
+      s.server.deliver(r, s);
+    }
+    if (!s.closing && !s.server.close_pending(s)) s.read();
+  });
+}
+
+void Session::send(std::string text) {
+  if (closing) return;
+  if (queue.size() >= queued_messages_limit) {
+    close();
+    return;
+  }
+  queue.push_back(std::move(text));
+  if (queue.size() == 1) write_next();
+}
+
+void Session::write_next() {
+  ws.text(true);
+  ws.async_write(asio::buffer(queue.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    if (ec) return;
+    self->queue.pop_front();
+    if (!self->queue.empty()) {
+      self->write_next();
+    } else if (self->closing) {
+      self->ws.async_close(websocket::close_code::policy_error, [self](beast::error_code) {});
+    }
+  });
+}
+
+void Session::close() {
+  if (closing) return;
+  closing = true;
+  // The last messages (an error saying why) go out first.
+  if (queue.empty())
+    ws.async_close(websocket::close_code::policy_error, [self = shared_from_this()](beast::error_code) {});
+}
+
+std::string_view mime_type(std::string_view path) {
+  const auto ends = [&](std::string_view e) {
+    return path.size() >= e.size() && path.substr(path.size() - e.size()) == e;
+  };
+  if (ends(".html")) return "text/html; charset=utf-8";
+  if (ends(".js") || ends(".mjs")) return "text/javascript; charset=utf-8";
+  if (ends(".wasm")) return "application/wasm";
+  if (ends(".css")) return "text/css; charset=utf-8";
+  if (ends(".png")) return "image/png";
+  if (ends(".svg")) return "image/svg+xml";
+  if (ends(".json") || ends(".webmanifest")) return "application/json";
+  if (ends(".ico")) return "image/x-icon";
+  return "application/octet-stream";
+}
+
+// The host and port an Origin names, without its scheme: what a Host header holds.
+std::string origin_authority(std::string_view origin) {
+  const std::size_t scheme = origin.find("://");
+  return std::string(scheme == std::string_view::npos ? origin : origin.substr(scheme + 3));
+}
+
+// A browser always says where the page came from; a page of another site may not open a game.
+bool origin_allowed(const Server& server, const http::request<http::string_body>& request) {
+  const auto origin = request.find(http::field::origin);
+  if (origin == request.end()) return true;  // not a browser: it could say anything anyway
+  const std::string_view value(origin->value().data(), origin->value().size());
+  for (const std::string& allowed : server.options.origins) {
+    if (value == allowed) return true;
+  }
+  const auto host = request.find(http::field::host);
+  return host != request.end() && origin_authority(value) == std::string(host->value());
+}
+
+// One HTTP connection: pages, or the handshake that turns it into a WebSocket session.
+struct HttpSession : std::enable_shared_from_this<HttpSession> {
+  HttpSession(Server& server, tcp::socket socket, std::string address)
+      : server(server), stream(std::move(socket)), address(std::move(address)) {}
+
+  void read() {
+    parser.emplace();
+    parser->header_limit(8 * 1024);
+    parser->body_limit(1024);
+    stream.expires_after(std::chrono::seconds(30));
+    http::async_read(stream, buffer, *parser, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (!ec) self->handle(parser_release(*self));
+    });
+  }
+  static http::request<http::string_body> parser_release(HttpSession& s) { return s.parser->release(); }
+
+  template <class Response>
+  void reply(std::shared_ptr<Response> response) {
+    response->set(http::field::server, "vaurel-serveur");
+    response->set("X-Content-Type-Options", "nosniff");
+    response->prepare_payload();
+    const bool keep = response->keep_alive();
+    http::async_write(stream, *response,
+                      [self = shared_from_this(), response, keep](beast::error_code ec, std::size_t) {
+                        if (ec || !keep) {
+                          beast::error_code ignored;
+                          self->stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+                          return;
+                        }
+                        self->read();
+                      });
+  }
+
+  void text_reply(const http::request<http::string_body>& request, http::status status, std::string text) {
+    auto r = std::make_shared<http::response<http::string_body>>(status, request.version());
+    r->set(http::field::content_type, "text/plain; charset=utf-8");
+    r->keep_alive(request.keep_alive());
+    r->body() = std::move(text);
+    reply(r);
+  }
+
+  void handle(http::request<http::string_body> request) {
+    const std::string target(request.target());
+    if (websocket::is_upgrade(request)) {
+      if (target != "/jeu") return text_reply(request, http::status::not_found, "Adresse inconnue.\n");
+      if (!origin_allowed(server, request)) {
+        return text_reply(request, http::status::forbidden, "Origine refusée.\n");
+      }
+      if (server.connections_by_address[address] >= server.options.connections_per_address) {
+        return text_reply(request, http::status::too_many_requests,
+                          "Trop de connexions depuis cette adresse.\n");
+      }
+      ++server.connections_by_address[address];
+      const ConnectionId id = server.next_id++;
+      auto session = std::make_shared<Session>(server, stream.release_socket(), address, id);
+      server.sessions[id] = session;
+      session->start(std::move(request));
+      return;
+    }
+    if (request.method() != http::verb::get && request.method() != http::verb::head) {
+      return text_reply(request, http::status::method_not_allowed, "Méthode refusée.\n");
+    }
+    std::string path = target.substr(0, target.find('?'));
+    if (path.empty() || path[0] != '/' || path.find("..") != std::string::npos ||
+        path.find('\\') != std::string::npos || server.options.site_folder.empty()) {
+      return text_reply(request, http::status::not_found, "Page introuvable.\n");
+    }
+    if (path.back() == '/') path += "index.html";
+    const std::string file = server.options.site_folder + path;
+    beast::error_code ec;
+    http::file_body::value_type body;
+    if (!std::filesystem::is_regular_file(file))
+      return text_reply(request, http::status::not_found, "Page introuvable.\n");
+    body.open(file.c_str(), beast::file_mode::scan, ec);
+    if (ec) return text_reply(request, http::status::not_found, "Page introuvable.\n");
+    const std::uint64_t size = body.size();
+    if (request.method() == http::verb::head) {
+      auto r = std::make_shared<http::response<http::empty_body>>(http::status::ok, request.version());
+      r->set(http::field::content_type, mime_type(path));
+      r->content_length(size);
+      r->keep_alive(request.keep_alive());
+      return reply(r);
+    }
+    auto r = std::make_shared<http::response<http::file_body>>(
+        std::piecewise_construct, std::make_tuple(std::move(body)),
+        std::make_tuple(http::status::ok, request.version()));
+    r->set(http::field::content_type, mime_type(path));
+    r->set(http::field::cache_control, "no-cache");
+    r->keep_alive(request.keep_alive());
+    reply(r);
+  }
+
+  Server& server;
+  beast::tcp_stream stream;
+  std::string address;
+  beast::flat_buffer buffer;
+  std::optional<http::request_parser<http::string_body>> parser;
+};
+
+void accept(Server& server, tcp::acceptor& acceptor) {
+  acceptor.async_accept(
+      asio::make_strand(*server.io), [&server, &acceptor](beast::error_code ec, tcp::socket socket) {
+        if (!ec) {
+          beast::error_code e;
+          const tcp::endpoint peer = socket.remote_endpoint(e);
+          if (!e)
+            std::make_shared<HttpSession>(server, std::move(socket), peer.address().to_string())->read();
+        }
+        accept(server, acceptor);
+      });
+}
+
+int run(int argc, char** argv) {
+  Server server;
+  if (const std::optional<std::string> problem = parse_options(argc, argv, server.options)) {
+    std::fprintf(stderr, "vaurel-serveur : %s\n%s", problem->c_str(), help_text);
+    return 2;
+  }
+  if (server.options.help) {
+    std::fputs(help_text, stdout);
+    return 0;
+  }
+  try {
+    start_secrets();
+    std::filesystem::create_directories(server.options.data_folder);
+    server.store = std::make_unique<SqliteStore>(server.options.data_folder);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vaurel-serveur : %s\n", e.what());
+    return 1;
+  }
+  server.hub.board = &server.board;
+  server.hub.store = server.store.get();
+  for (const std::string& code : load_rooms(server.hub)) {
+    std::fprintf(stderr, "vaurel-serveur : la salle %s n'a pas pu être reprise\n", code.c_str());
+  }
+
+  asio::io_context io;
+  server.io = &io;
+  asio::steady_timer sweeper(io);
+  server.sweeper = &sweeper;
+  server.sweep();
+  tcp::acceptor acceptor(io);
+  try {
+    const tcp::endpoint endpoint(asio::ip::make_address(server.options.address), server.options.port);
+    acceptor.open(endpoint.protocol());
+    acceptor.set_option(asio::socket_base::reuse_address(true));
+    acceptor.bind(endpoint);
+    acceptor.listen(asio::socket_base::max_listen_connections);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vaurel-serveur : impossible d'écouter sur %s:%u : %s\n",
+                 server.options.address.c_str(), server.options.port, e.what());
+    return 1;
+  }
+  accept(server, acceptor);
+  asio::signal_set signals(io, SIGINT, SIGTERM);
+  signals.async_wait([&io](beast::error_code, int) { io.stop(); });
+  std::printf("vaurel-serveur : %zu salles reprises, écoute sur http://%s:%u/\n", server.hub.rooms.size(),
+              server.options.address.c_str(), static_cast<unsigned>(acceptor.local_endpoint().port()));
+  std::fflush(stdout);
+  io.run();
+  return 0;
+}
+
+}  // namespace
+}  // namespace vaurel::server
+
+int main(int argc, char** argv) { return vaurel::server::run(argc, argv); }

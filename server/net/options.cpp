@@ -1,0 +1,82 @@
+#include "server/net/options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+#include <type_traits>
+
+namespace vaurel::server {
+
+const char* const help_text =
+    "Usage : vaurel-serveur --donnees DOSSIER [options]\n"
+    "Serveur de parties du vaurel sur plusieurs appareils : sert les pages du jeu et les salles\n"
+    "de jeu (WebSocket à l'adresse /jeu).\n"
+    "\n"
+    "  --donnees DOSSIER        dossier où les salles sont enregistrées (obligatoire)\n"
+    "  --site DOSSIER           dossier des pages du jeu à servir (par défaut : aucune page)\n"
+    "  --adresse ADRESSE        adresse d'écoute (par défaut 127.0.0.1 ; 0.0.0.0 pour le réseau local)\n"
+    "  --port PORT              port d'écoute (par défaut 8080 ; 0 : un port libre)\n"
+    "  --origine ORIGINE        autorise aussi les pages de cette origine (par exemple\n"
+    "                           https://jeu.exemple.fr), option répétable\n"
+    "  --connexions-par-adresse N  connexions simultanées par adresse (par défaut 16)\n"
+    "  --salles-par-heure N     salles créées par adresse et par heure (par défaut 20)\n"
+    "  --messages-par-seconde N messages par seconde et par connexion (par défaut 10)\n"
+    "  --delai-inactivite S     secondes sans réponse aux pings avant de fermer (par défaut 60)\n"
+    "  --help                   affiche cette aide\n";
+
+namespace {
+
+bool read_int(const char* text, long low, long high, long& value) {
+  if (!text || !*text) return false;
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtol(text, &end, 10);
+  return errno == 0 && *end == '\0' && value >= low && value <= high;
+}
+
+}  // namespace
+
+std::optional<std::string> parse_options(int argc, char** argv, ServerOptions& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    long n = 0;
+    auto number = [&](long low, long high, auto& field) {
+      if (!read_int(value, low, high, n)) return false;
+      field = static_cast<std::remove_reference_t<decltype(field)>>(n);
+      ++i;
+      return true;
+    };
+    if (arg == "--help" || arg == "-h") {
+      o.help = true;
+    } else if (arg == "--donnees" && value) {
+      o.data_folder = value;
+      ++i;
+    } else if (arg == "--site" && value) {
+      o.site_folder = value;
+      ++i;
+    } else if (arg == "--adresse" && value) {
+      o.address = value;
+      ++i;
+    } else if (arg == "--origine" && value) {
+      o.origins.emplace_back(value);
+      ++i;
+    } else if (arg == "--port") {
+      if (!number(0, 65535, o.port)) return "port invalide";
+    } else if (arg == "--connexions-par-adresse") {
+      if (!number(1, 1000000, o.connections_per_address)) return "nombre de connexions invalide";
+    } else if (arg == "--salles-par-heure") {
+      if (!number(1, 1000000, o.rooms_per_hour)) return "nombre de salles invalide";
+    } else if (arg == "--messages-par-seconde") {
+      if (!number(1, 100000, o.messages_per_second)) return "nombre de messages invalide";
+    } else if (arg == "--delai-inactivite") {
+      if (!number(2, 3600, o.idle_seconds)) return "délai invalide";
+    } else {
+      return "option inconnue ou incomplète : " + std::string(arg);
+    }
+  }
+  if (!o.help && o.data_folder.empty()) return "indiquez le dossier des données avec --donnees";
+  return std::nullopt;
+}
+
+}  // namespace vaurel::server

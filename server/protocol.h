@@ -1,0 +1,65 @@
+// The messages between a device and the server: JSON objects carrying the protocol's version, read with
+// a size limit and clear errors, and the views each connection receives, made for its seats.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "engine/game_configuration.h"
+#include "server/room.h"
+
+namespace vaurel::server {
+
+inline constexpr int protocol_version = 1;
+inline constexpr std::size_t message_limit = 4096;
+
+// A device makes a room; `devices[0]` is its own seats, the others are invited devices.
+struct CreateRequest {
+  GameConfiguration configuration;
+  std::vector<Seats> devices;
+};
+// A device shows its token and takes its seats (again, after a reload or a lost connection).
+struct JoinRequest {
+  std::string room;
+  std::string token;
+};
+struct WatchRequest {
+  std::string room;
+};
+struct PlayRequest {
+  Action action;
+};
+using Request = std::variant<CreateRequest, JoinRequest, WatchRequest, PlayRequest>;
+
+struct ErrorMessage {
+  std::string code;
+  std::string message;  // French, UTF-8
+};
+
+// A request, or why the text is not one. Never throws.
+std::variant<Request, ErrorMessage> parse_request(std::string_view text);
+
+// The server's messages, as JSON text.
+std::string error_text(const ErrorMessage& error);
+std::string refusal_text(const Verdict& verdict);
+struct Invitation {
+  int device = 0;
+  std::string token;
+};
+std::string created_text(const Room& room, const std::string& own_token,
+                         const std::vector<Invitation>& invitations);
+
+// The view of a watcher: the public record only.
+std::string watcher_view(const Room& room);
+// The view of one device: the public record, and what its own seats add (the fugitive's station and
+// his choices for the fugitive's device; the human detectives' choices for theirs).
+std::string device_view(const BoardGraph& board, const Room& room, int device);
+
+std::string ticket_name(int kind);
+std::string refusal_code(const Verdict& verdict);
+
+}  // namespace vaurel::server

@@ -1,0 +1,252 @@
+#include "server/sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace vaurel::server {
+
+namespace {
+
+[[noreturn]] void fail(sqlite3* db, const std::string& what) {
+  throw std::runtime_error(what + " : " + (db ? sqlite3_errmsg(db) : "base inaccessible"));
+}
+
+void exec(sqlite3* db, const char* sql) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail(db, "requête refusée");
+}
+
+struct Finalize {
+  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
+
+Statement prepare(sqlite3* db, const char* sql) {
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) fail(db, "requête invalide");
+  return Statement(s);
+}
+
+void bind_text(sqlite3_stmt* s, int i, const std::string& text) {
+  sqlite3_bind_text(s, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+void run(sqlite3* db, sqlite3_stmt* s) {
+  if (sqlite3_step(s) != SQLITE_DONE) fail(db, "écriture impossible");
+}
+
+std::string column_text(sqlite3_stmt* s, int i) {
+  const unsigned char* t = sqlite3_column_text(s, i);
+  return t ? std::string(reinterpret_cast<const char*>(t),
+                         static_cast<std::size_t>(sqlite3_column_bytes(s, i)))
+           : std::string();
+}
+
+// A device as one short text: "f" for the fugitive, the detectives' digits, ":" and the token's hash.
+std::string device_text(const Device& d) {
+  std::string t = d.seats.fugitive ? "f" : "";
+  for (int i = 0; i < detective_count; ++i) {
+    if (d.seats.detectives[i]) t += static_cast<char>('0' + i);
+  }
+  return t + ":" + hash_to_hex(d.token_hash);
+}
+
+Device device_from_text(const std::string& t) {
+  Device d;
+  const std::size_t colon = t.find(':');
+  if (colon == std::string::npos) throw std::runtime_error("appareil illisible");
+  for (std::size_t i = 0; i < colon; ++i) {
+    if (t[i] == 'f') {
+      d.seats.fugitive = true;
+    } else if (t[i] >= '0' && t[i] < '0' + detective_count) {
+      d.seats.detectives[static_cast<std::size_t>(t[i] - '0')] = true;
+    } else {
+      throw std::runtime_error("appareil illisible");
+    }
+  }
+  const std::optional<TokenHash> hash = hash_from_hex(std::string_view(t).substr(colon + 1));
+  if (!hash) throw std::runtime_error("appareil illisible");
+  d.token_hash = *hash;
+  return d;
+}
+
+std::string configuration_text(const GameConfiguration& c) {
+  std::string t = c.fugitive_is_human ? "h" : "c";
+  for (int k : c.detective_kinds) t += static_cast<char>('0' + k);
+  t += c.black_tickets_enabled ? "b" : "-";
+  t += c.limited_tickets ? "l" : "-";
+  return t;
+}
+
+GameConfiguration configuration_from_text(const std::string& t) {
+  if (t.size() != 8) throw std::runtime_error("configuration illisible");
+  GameConfiguration c;
+  c.fugitive_is_human = t[0] == 'h';
+  for (std::size_t i = 0; i < detective_count; ++i) {
+    const int k = t[1 + i] - '0';
+    if (k != absent && k != human && k != computer) throw std::runtime_error("configuration illisible");
+    c.detective_kinds[i] = k;
+  }
+  c.black_tickets_enabled = t[6] == 'b';
+  c.limited_tickets = t[7] == 'l';
+  return c;
+}
+
+}  // namespace
+
+SqliteStore::SqliteStore(const std::string& folder) {
+  const std::string path = folder + "/" + store_file_name;
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                      nullptr) != SQLITE_OK) {
+    const std::string message = "impossible d'ouvrir " + path + " : " + (db_ ? sqlite3_errmsg(db_) : "");
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw std::runtime_error(message);
+  }
+  try {
+    sqlite3_busy_timeout(db_, 5000);
+    exec(db_, "PRAGMA journal_mode=WAL");
+    // FULL: a transaction is on the disk when its commit returns, not only safe from a killed process.
+    exec(db_, "PRAGMA synchronous=FULL");
+    exec(db_, "PRAGMA foreign_keys=ON");
+    exec(db_,
+         "CREATE TABLE IF NOT EXISTS rooms (code TEXT PRIMARY KEY, seed INTEGER NOT NULL, configuration TEXT "
+         "NOT "
+         "NULL, created INTEGER NOT NULL, last_active INTEGER NOT NULL);"
+         "CREATE TABLE IF NOT EXISTS devices (code TEXT NOT NULL REFERENCES rooms(code) ON DELETE CASCADE, "
+         "number INTEGER NOT NULL, device TEXT NOT NULL, PRIMARY KEY (code, number));"
+         "CREATE TABLE IF NOT EXISTS actions (code TEXT NOT NULL REFERENCES rooms(code) ON DELETE CASCADE, "
+         "number INTEGER NOT NULL, player INTEGER NOT NULL, kind INTEGER NOT NULL, station INTEGER NOT NULL, "
+         "ticket INTEGER NOT NULL, PRIMARY KEY (code, number));");
+  } catch (...) {
+    sqlite3_close(db_);
+    throw;
+  }
+}
+
+SqliteStore::~SqliteStore() {
+  if (batch_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(db_);
+}
+
+template <class Write>
+void SqliteStore::write(Write&& w) {
+  exec(db_, batch_ ? "SAVEPOINT one_write" : "BEGIN IMMEDIATE");
+  try {
+    w();
+    exec(db_, batch_ ? "RELEASE one_write" : "COMMIT");
+  } catch (...) {
+    sqlite3_exec(db_, batch_ ? "ROLLBACK TO one_write; RELEASE one_write" : "ROLLBACK", nullptr, nullptr,
+                 nullptr);
+    throw;
+  }
+}
+
+void SqliteStore::begin_batch() {
+  if (batch_) return;
+  exec(db_, "BEGIN IMMEDIATE");
+  batch_ = true;
+}
+
+void SqliteStore::commit_batch() {
+  if (!batch_) return;
+  batch_ = false;
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    const std::string message = std::string("enregistrement impossible : ") + sqlite3_errmsg(db_);
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw std::runtime_error(message);
+  }
+}
+
+void SqliteStore::add_room(const StoredRoom& room) {
+  write([&] {
+    Statement s = prepare(db_, "INSERT INTO rooms VALUES (?, ?, ?, ?, ?)");
+    bind_text(s.get(), 1, room.code);
+    sqlite3_bind_int64(s.get(), 2, static_cast<sqlite3_int64>(room.seed));
+    bind_text(s.get(), 3, configuration_text(room.configuration));
+    sqlite3_bind_int64(s.get(), 4, room.created);
+    sqlite3_bind_int64(s.get(), 5, room.last_active);
+    run(db_, s.get());
+    for (std::size_t i = 0; i < room.devices.size(); ++i) {
+      Statement d = prepare(db_, "INSERT INTO devices VALUES (?, ?, ?)");
+      bind_text(d.get(), 1, room.code);
+      sqlite3_bind_int64(d.get(), 2, static_cast<sqlite3_int64>(i));
+      bind_text(d.get(), 3, device_text(room.devices[i]));
+      run(db_, d.get());
+    }
+    for (std::size_t i = 0; i < room.actions.size(); ++i) {
+      Statement a = prepare(db_, "INSERT INTO actions VALUES (?, ?, ?, ?, ?, ?)");
+      bind_text(a.get(), 1, room.code);
+      sqlite3_bind_int64(a.get(), 2, static_cast<sqlite3_int64>(i));
+      sqlite3_bind_int(a.get(), 3, room.actions[i].player);
+      sqlite3_bind_int(a.get(), 4, static_cast<int>(room.actions[i].kind));
+      sqlite3_bind_int(a.get(), 5, room.actions[i].station);
+      sqlite3_bind_int(a.get(), 6, room.actions[i].ticket);
+      run(db_, a.get());
+    }
+  });
+}
+
+void SqliteStore::add_action(const std::string& code, std::size_t index, const Action& action,
+                             std::int64_t now) {
+  write([&] {
+    Statement a = prepare(db_, "INSERT INTO actions VALUES (?, ?, ?, ?, ?, ?)");
+    bind_text(a.get(), 1, code);
+    sqlite3_bind_int64(a.get(), 2, static_cast<sqlite3_int64>(index));
+    sqlite3_bind_int(a.get(), 3, action.player);
+    sqlite3_bind_int(a.get(), 4, static_cast<int>(action.kind));
+    sqlite3_bind_int(a.get(), 5, action.station);
+    sqlite3_bind_int(a.get(), 6, action.ticket);
+    run(db_, a.get());
+    Statement t = prepare(db_, "UPDATE rooms SET last_active = ? WHERE code = ?");
+    sqlite3_bind_int64(t.get(), 1, now);
+    bind_text(t.get(), 2, code);
+    run(db_, t.get());
+  });
+}
+
+void SqliteStore::touch(const std::string& code, std::int64_t now) {
+  Statement t = prepare(db_, "UPDATE rooms SET last_active = ? WHERE code = ?");
+  sqlite3_bind_int64(t.get(), 1, now);
+  bind_text(t.get(), 2, code);
+  run(db_, t.get());
+}
+
+std::vector<StoredRoom> SqliteStore::load_rooms() {
+  std::vector<StoredRoom> rooms;
+  std::map<std::string, std::size_t> at;
+  Statement r =
+      prepare(db_, "SELECT code, seed, configuration, created, last_active FROM rooms ORDER BY code");
+  while (sqlite3_step(r.get()) == SQLITE_ROW) {
+    StoredRoom room;
+    room.code = column_text(r.get(), 0);
+    room.seed = static_cast<std::uint64_t>(sqlite3_column_int64(r.get(), 1));
+    room.configuration = configuration_from_text(column_text(r.get(), 2));
+    room.created = sqlite3_column_int64(r.get(), 3);
+    room.last_active = sqlite3_column_int64(r.get(), 4);
+    at[room.code] = rooms.size();
+    rooms.push_back(std::move(room));
+  }
+  Statement d = prepare(db_, "SELECT code, device FROM devices ORDER BY code, number");
+  while (sqlite3_step(d.get()) == SQLITE_ROW) {
+    rooms[at.at(column_text(d.get(), 0))].devices.push_back(device_from_text(column_text(d.get(), 1)));
+  }
+  Statement a = prepare(db_, "SELECT code, player, kind, station, ticket FROM actions ORDER BY code, number");
+  while (sqlite3_step(a.get()) == SQLITE_ROW) {
+    const int kind = sqlite3_column_int(a.get(), 2);
+    if (kind < 0 || kind > static_cast<int>(ActionKind::move)) throw std::runtime_error("coup illisible");
+    rooms[at.at(column_text(a.get(), 0))].actions.push_back(
+        Action{sqlite3_column_int(a.get(), 1), static_cast<ActionKind>(kind), sqlite3_column_int(a.get(), 3),
+               sqlite3_column_int(a.get(), 4)});
+  }
+  return rooms;
+}
+
+void SqliteStore::remove_room(const std::string& code) {
+  Statement s = prepare(db_, "DELETE FROM rooms WHERE code = ?");
+  bind_text(s.get(), 1, code);
+  run(db_, s.get());
+}
+
+}  // namespace vaurel::server

@@ -1,0 +1,45 @@
+// The embedded store: one SQLite file in the data folder, in WAL mode, every write synced before it
+// returns so that a move told to the devices survives a killed server.
+#pragma once
+
+#include <string>
+
+#include "server/store.h"
+
+struct sqlite3;
+
+namespace vaurel::server {
+
+class SqliteStore : public RoomStore {
+ public:
+  // Makes the folder's file if needed; throws with a French message when it cannot be opened.
+  explicit SqliteStore(const std::string& folder);
+  ~SqliteStore() override;
+  SqliteStore(const SqliteStore&) = delete;
+  SqliteStore& operator=(const SqliteStore&) = delete;
+
+  void add_room(const StoredRoom& room) override;
+  void add_action(const std::string& code, std::size_t index, const Action& action,
+                  std::int64_t now) override;
+  void touch(const std::string& code, std::int64_t now) override;
+  std::vector<StoredRoom> load_rooms() override;
+  void remove_room(const std::string& code) override;
+
+  // Group commit: the writes between the two calls go to the disk in one transaction, one sync for all
+  // of them. The server tells no device of any of them before commit_batch returns; a write that fails
+  // inside the batch is undone alone. commit_batch throws when the disk refuses the transaction.
+  void begin_batch();
+  void commit_batch();
+
+ private:
+  // One write: its own transaction, or a savepoint inside the batch.
+  template <class Write>
+  void write(Write&& w);
+
+  sqlite3* db_ = nullptr;
+  bool batch_ = false;
+};
+
+inline constexpr const char* store_file_name = "vaurel-serveur.sqlite";
+
+}  // namespace vaurel::server

@@ -1,0 +1,55 @@
+#include "server/store.h"
+
+#include <stdexcept>
+
+namespace vaurel::server {
+
+void MemoryStore::add_room(const StoredRoom& room) {
+  if (failing) throw std::runtime_error("stockage indisponible");
+  rooms[room.code] = room;
+}
+
+void MemoryStore::add_action(const std::string& code, std::size_t index, const Action& action,
+                             std::int64_t now) {
+  if (failing) throw std::runtime_error("stockage indisponible");
+  StoredRoom& r = rooms.at(code);
+  if (r.actions.size() != index) throw std::runtime_error("coup déjà enregistré");
+  r.actions.push_back(action);
+  r.last_active = now;
+}
+
+void MemoryStore::touch(const std::string& code, std::int64_t now) {
+  if (failing) throw std::runtime_error("stockage indisponible");
+  const auto it = rooms.find(code);
+  if (it != rooms.end()) it->second.last_active = now;
+}
+
+std::vector<StoredRoom> MemoryStore::load_rooms() {
+  std::vector<StoredRoom> all;
+  for (const auto& [code, room] : rooms) all.push_back(room);
+  return all;
+}
+
+void MemoryStore::remove_room(const std::string& code) {
+  if (failing) throw std::runtime_error("stockage indisponible");
+  rooms.erase(code);
+}
+
+StoredRoom stored_room(const Room& room) {
+  return StoredRoom{room.code,    room.seed,        room.configuration, room.devices,
+                    room.created, room.last_active, room.actions};
+}
+
+Room replay_room(const BoardGraph& board, const StoredRoom& stored) {
+  Room room =
+      make_room(board, stored.code, stored.seed, stored.configuration, stored.devices, stored.created);
+  for (const Action& action : stored.actions) {
+    if (!play_action(board, room, all_seats(), action).accepted()) {
+      throw std::runtime_error("salle " + stored.code + " : un coup enregistré est refusé");
+    }
+  }
+  room.last_active = stored.last_active;
+  return room;
+}
+
+}  // namespace vaurel::server

@@ -1,0 +1,58 @@
+// Where rooms are kept so that a restarted server finds them: a room's seed, configuration and devices,
+// then every human move it accepted. The server stores a move before it tells any device of it. This
+// interface is the seam for a store that several server instances share.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "server/room.h"
+
+namespace vaurel::server {
+
+struct StoredRoom {
+  std::string code;
+  std::uint64_t seed = 0;
+  GameConfiguration configuration;
+  std::vector<Device> devices;
+  std::int64_t created = 0;
+  std::int64_t last_active = 0;
+  std::vector<Action> actions;
+};
+
+// Each call is durable when it returns, and throws when it cannot be.
+class RoomStore {
+ public:
+  virtual ~RoomStore() = default;
+  virtual void add_room(const StoredRoom& room) = 0;
+  // `index` is the move's place in the room's list: a move is never stored twice.
+  virtual void add_action(const std::string& code, std::size_t index, const Action& action,
+                          std::int64_t now) = 0;
+  virtual void touch(const std::string& code, std::int64_t now) = 0;
+  virtual std::vector<StoredRoom> load_rooms() = 0;
+  virtual void remove_room(const std::string& code) = 0;
+};
+
+// In memory, for tests and for a server run without a data folder; `failing` makes every write throw.
+class MemoryStore : public RoomStore {
+ public:
+  void add_room(const StoredRoom& room) override;
+  void add_action(const std::string& code, std::size_t index, const Action& action,
+                  std::int64_t now) override;
+  void touch(const std::string& code, std::int64_t now) override;
+  std::vector<StoredRoom> load_rooms() override;
+  void remove_room(const std::string& code) override;
+
+  std::map<std::string, StoredRoom> rooms;
+  bool failing = false;
+};
+
+StoredRoom stored_room(const Room& room);
+// The room as it was: dealt again from its seed, then every stored move played through the engine.
+// Throws when a stored move is refused (a store written by another version of the rules).
+Room replay_room(const BoardGraph& board, const StoredRoom& stored);
+
+}  // namespace vaurel::server

@@ -1,0 +1,105 @@
+// A hub with its store in memory, and decoded messages: what the room tests share.
+#pragma once
+
+#include <boost/json.hpp>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/board.h"
+#include "model/random.h"
+#include "server/hub.h"
+
+namespace vaurel::testing {
+
+namespace json = boost::json;
+
+struct HubFixture {
+  BoardGraph board = make_board();
+  server::MemoryStore store;
+  server::Hub hub;
+  std::int64_t now = 1'000'000;
+  // Everything each connection was sent, decoded.
+  std::map<server::ConnectionId, std::vector<json::object>> inbox;
+
+  HubFixture() {
+    hub.board = &board;
+    hub.store = &store;
+  }
+
+  server::Reply send(server::ConnectionId from, const std::string& text) {
+    server::Reply r = server::receive(hub, from, text, now);
+    for (const server::Outgoing& o : r.messages) inbox[o.to].push_back(json::parse(o.text).as_object());
+    return r;
+  }
+  server::Reply send(server::ConnectionId from, const json::object& message) {
+    return send(from, json::serialize(message));
+  }
+  const json::object& last(server::ConnectionId c) { return inbox.at(c).back(); }
+};
+
+inline json::object create_message(const std::string& fugitive, const std::vector<std::string>& detectives,
+                                   const json::array& devices) {
+  json::array kinds;
+  for (const std::string& k : detectives) kinds.emplace_back(k);
+  return {{"v", 1},
+          {"type", "creer"},
+          {"configuration",
+           {{"vaurel", fugitive}, {"detectives", kinds}, {"black_tickets", true}, {"tickets_limites", true}}},
+          {"appareils", devices}};
+}
+
+inline json::object device(bool fugitive, const std::vector<int>& detectives) {
+  json::array ds;
+  for (int d : detectives) ds.emplace_back(d);
+  return {{"vaurel", fugitive}, {"detectives", ds}};
+}
+
+inline std::string text_of(const json::object& o, const char* key) {
+  const auto* v = o.if_contains(key);
+  return v && v->is_string() ? std::string(v->get_string()) : std::string();
+}
+
+// A legal move for what a device's view offers, picked at random as a person would; nothing when the
+// view offers no move to its device.
+inline std::optional<json::object> choose_move(const json::object& view, Random& random) {
+  const auto* to_play = view.if_contains("a_jouer");
+  if (!to_play) return std::nullopt;
+  const json::object& a = to_play->as_object();
+  json::object m{{"v", 1}, {"type", "jouer"}};
+  const json::object* destinations = nullptr;
+  if (text_of(a, "joueur") == "vaurel") {
+    m["joueur"] = "vaurel";
+    if (a.at("doit_passer").as_bool()) {
+      m["action"] = "passer";
+      return m;
+    }
+    if (a.at("coup_double_oblige").as_bool() ||
+        (a.at("coup_double_possible").as_bool() && draw_below(random, 100) < 15)) {
+      m["action"] = "coup_double";
+      return m;
+    }
+    destinations = &a.at("destinations").as_object();
+  } else {
+    const json::array& ds = a.at("detectives").as_array();
+    const json::object& d =
+        ds[static_cast<std::size_t>(draw_below(random, static_cast<int>(ds.size())))].as_object();
+    m["joueur"] = d.at("numero");
+    destinations = &d.at("destinations").as_object();
+  }
+  std::vector<std::string> usable;
+  for (const auto& [ticket, stations] : *destinations) {
+    if (!stations.as_array().empty()) usable.emplace_back(ticket);
+  }
+  if (usable.empty()) return std::nullopt;
+  const std::string ticket =
+      usable[static_cast<std::size_t>(draw_below(random, static_cast<int>(usable.size())))];
+  const json::array& to = destinations->at(ticket).as_array();
+  m["action"] = "deplacer";
+  m["ticket"] = ticket;
+  m["station"] = to[static_cast<std::size_t>(draw_below(random, static_cast<int>(to.size())))];
+  return m;
+}
+
+}  // namespace vaurel::testing

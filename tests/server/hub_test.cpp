@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include "hub_support.h"
+#include "server/protocol.h"
+
+namespace vaurel {
+namespace {
+
+using namespace vaurel::testing;
+
+json::object join_message(const std::string& room, const std::string& token) {
+  return {{"v", 1}, {"type", "rejoindre"}, {"salle", room}, {"jeton", token}};
+}
+
+json::object play_message(json::value player, const std::string& action, int station = 0,
+                          const std::string& ticket = "taxi") {
+  json::object o{{"v", 1}, {"type", "jouer"}, {"joueur", player}, {"action", action}};
+  if (action == "deplacer") {
+    o["station"] = station;
+    o["ticket"] = ticket;
+  }
+  return o;
+}
+
+// A human fugitive on the creating device, five human detectives on one invited device.
+struct TwoDevices : HubFixture {
+  std::string room, fugitive_token, detectives_token;
+  TwoDevices() {
+    send(1, create_message("humain", {"humain", "humain", "humain", "humain", "humain"},
+                           {device(true, {}), device(false, {0, 1, 2, 3, 4})}));
+    const json::object& created = inbox.at(1).front();
+    room = text_of(created, "salle");
+    fugitive_token = text_of(created, "jeton");
+    detectives_token = std::string(created.at("invitations").as_array()[0].at("jeton").as_string());
+    send(2, join_message(room, detectives_token));
+  }
+  const server::Room& state() { return hub.rooms.at(room); }
+  // A legal first leg of the fugitive, from his own view.
+  json::object fugitive_leg() {
+    const json::object& to_play = last(1).at("a_jouer").as_object();
+    for (const auto& [ticket, stations] : to_play.at("destinations").as_object()) {
+      if (!stations.as_array().empty()) {
+        return play_message("vaurel", "deplacer", static_cast<int>(stations.as_array()[0].as_int64()),
+                            std::string(ticket));
+      }
+    }
+    return {};
+  }
+};
+
+TEST(Hub, CreatingGivesTheCodeATokenPerDeviceAndEachDeviceItsOwnView) {
+  TwoDevices t;
+  const json::object& created = t.inbox.at(1).front();
+  EXPECT_EQ(text_of(created, "type"), "salle_creee");
+  EXPECT_TRUE(server::is_watch_code(t.room));
+  EXPECT_EQ(t.fugitive_token.size(), 32u);
+  EXPECT_NE(t.fugitive_token, t.detectives_token);
+  // Only hashes are kept, in the room and in the store.
+  EXPECT_TRUE(server::same_hash(t.store.rooms.at(t.room).devices[0].token_hash,
+                                *server::hash_token(t.fugitive_token)));
+  EXPECT_TRUE(server::same_hash(t.state().devices[1].token_hash, *server::hash_token(t.detectives_token)));
+  EXPECT_FALSE(server::same_hash(t.state().devices[0].token_hash, t.state().devices[1].token_hash));
+  EXPECT_EQ(t.last(1).at("vaurel").as_object().at("station").as_int64(), t.state().game.fugitive.station);
+  EXPECT_EQ(text_of(t.last(1).at("a_jouer").as_object(), "joueur"), "vaurel");
+  EXPECT_EQ(text_of(t.last(2), "type"), "vue");
+  EXPECT_FALSE(t.last(2).at("vaurel").as_object().contains("station"));
+  EXPECT_FALSE(t.last(2).contains("a_jouer"));
+}
+
+TEST(Hub, ASeatIsHeldByOneConnectionAndComesBackWithItsToken) {
+  TwoDevices t;
+  t.send(3, join_message(t.room, t.detectives_token));
+  EXPECT_EQ(text_of(t.last(3), "code"), "siege_occupe");
+  server::disconnect(t.hub, 2);
+  t.send(3, join_message(t.room, t.detectives_token));
+  EXPECT_EQ(text_of(t.last(3), "type"), "vue");
+  EXPECT_EQ(t.last(3).at("sieges").as_object().at("detectives").as_array().size(), 5u);
+}
+
+TEST(Hub, AWrongTokenOrRoomGetsOneAnswerAndNoSeat) {
+  TwoDevices t;
+  std::string wrong = t.detectives_token;
+  wrong[0] = wrong[0] == 'a' ? 'b' : 'a';
+  for (const json::object& m : {join_message(t.room, wrong), join_message("ZZZZZZZZ", t.detectives_token),
+                                join_message(t.room, "not-hex"), join_message(t.room, "")}) {
+    t.send(3, m);
+    EXPECT_EQ(text_of(t.last(3), "code"), "jeton_invalide");
+  }
+  EXPECT_EQ(t.hub.attached.count(3), 0u);
+  t.send(3, play_message("vaurel", "passer"));
+  EXPECT_EQ(text_of(t.last(3), "code"), "sans_siege");
+}
+
+TEST(Hub, MovesAreRefusedWithTheirReasonAndChangeNothing) {
+  TwoDevices t;
+  const server::Room before = t.state();
+  const int from = t.state().game.fugitive.station;
+  int unlinked = 0;
+  while (unlinked == from || !station_free(t.state().game, unlinked)) ++unlinked;
+  struct Case {
+    server::ConnectionId from;
+    json::object message;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {2, play_message(0, "deplacer", 1, "taxi"), "pas_son_tour"},   // the fugitive's turn
+      {2, play_message("vaurel", "passer"), "pas_son_siege"},        // the detectives' device
+      {1, play_message(0, "deplacer", 1, "taxi"), "pas_son_siege"},  // the fugitive's device
+      {1, play_message("vaurel", "passer"), "ne_peut_pas_passer"},
+      {1, play_message("vaurel", "deplacer", unlinked, "metro"), ""},  // no métro link there, or none at all
+  };
+  for (const Case& c : cases) {
+    t.send(c.from, c.message);
+    EXPECT_EQ(text_of(t.last(c.from), "type"), "refus");
+    if (*c.reason) {
+      EXPECT_EQ(text_of(t.last(c.from), "raison"), c.reason);
+    }
+  }
+  EXPECT_TRUE(text_of(t.last(1), "raison") == "pas_de_liaison" ||
+              text_of(t.last(1), "raison") == "ticket_inutilisable");
+  EXPECT_EQ(t.state().game, before.game);
+  EXPECT_EQ(t.state().actions.size(), 0u);
+  EXPECT_EQ(t.store.rooms.at(t.room).actions.size(), 0u);
+}
+
+TEST(Hub, AnAcceptedMoveIsStoredBeforeAnyDeviceHearsOfItAndUndoneWhenItCannotBe) {
+  TwoDevices t;
+  const json::object leg = t.fugitive_leg();
+  const std::size_t heard = t.inbox.at(2).size();
+  t.store.failing = true;
+  t.send(1, leg);
+  EXPECT_EQ(text_of(t.last(1), "code"), "stockage");
+  EXPECT_EQ(t.inbox.at(2).size(), heard);
+  EXPECT_EQ(t.state().game.moves_made, 0);
+  t.store.failing = false;
+  t.send(1, leg);
+  EXPECT_EQ(t.state().game.moves_made, 1);
+  EXPECT_EQ(t.store.rooms.at(t.room).actions.size(), 1u);
+  EXPECT_GT(t.inbox.at(2).size(), heard);
+  // The room is rebuilt from what was stored.
+  const server::Room replayed = server::replay_room(t.board, t.store.rooms.at(t.room));
+  EXPECT_EQ(replayed.game, t.state().game);
+  EXPECT_EQ(replayed.round, t.state().round);
+}
+
+TEST(Hub, MalformedMessagesGetAClearErrorAndAfterAFewTheConnectionIsClosed) {
+  HubFixture t;
+  struct Case {
+    std::string text;
+    const char* code;
+  };
+  const std::vector<Case> cases = {
+      {std::string(server::message_limit + 1, ' '), "trop_long"},
+      {"{", "json_invalide"},
+      {"[1,2]", "json_invalide"},
+      {R"({"type":"regarder","salle":"ABCDEFGH"})", "version"},
+      {R"({"v":2,"type":"regarder","salle":"ABCDEFGH"})", "version"},
+      {R"({"v":1,"type":"danser"})", "type_inconnu"},
+      {R"({"v":1,"type":"regarder","salle":"abc"})", "champ_invalide"},
+      {R"({"v":1,"type":"jouer","joueur":7,"action":"passer"})", "champ_invalide"},
+      {R"({"v":1,"type":"jouer","joueur":0,"action":"passer"})", "champ_invalide"},
+      {R"({"v":1,"type":"jouer","joueur":"vaurel","action":"deplacer","station":999,"ticket":"taxi"})",
+       "champ_invalide"},
+      {R"({"v":1,"type":"creer","configuration":{"vaurel":"humain"},"appareils":[]})", "champ_invalide"},
+      {std::string(20, '[') + std::string(20, ']'), "json_invalide"},
+  };
+  server::ConnectionId c = 10;
+  for (const Case& k : cases) {
+    t.send(c, k.text);
+    EXPECT_EQ(text_of(t.last(c), "code"), k.code) << k.text.substr(0, 80);
+    ++c;
+  }
+  bool closed = false;
+  for (int i = 0; i < server::errors_before_close; ++i) closed = t.send(99, "{").close;
+  EXPECT_TRUE(closed);
+}
+
+TEST(Hub, AFugitiveAndADetectiveOnOneDeviceAreRefused) {
+  HubFixture t;
+  t.send(1,
+         create_message("humain", {"humain", "absent", "absent", "absent", "absent"}, {device(true, {0})}));
+  EXPECT_EQ(text_of(t.last(1), "code"), "appareils_invalides");
+  EXPECT_TRUE(t.hub.rooms.empty());
+}
+
+TEST(Hub, WatchersGetThePublicViewAndRoomsIdleForThirtyDaysGo) {
+  TwoDevices t;
+  t.send(5, json::object{{"v", 1}, {"type", "regarder"}, {"salle", t.room}});
+  EXPECT_EQ(text_of(t.last(5), "type"), "vue");
+  EXPECT_FALSE(t.last(5).at("vaurel").as_object().contains("station"));
+  t.send(1, t.fugitive_leg());
+  EXPECT_EQ(t.last(5).at("coups_joues").as_int64(), 1);
+  EXPECT_TRUE(server::remove_idle_rooms(t.hub, t.now + server::idle_room_seconds - 1).empty());
+  const std::vector<server::ConnectionId> dropped =
+      server::remove_idle_rooms(t.hub, t.now + server::idle_room_seconds);
+  EXPECT_EQ(dropped.size(), 3u);
+  EXPECT_TRUE(t.hub.rooms.empty());
+  EXPECT_TRUE(t.store.rooms.empty());
+  EXPECT_TRUE(t.hub.attached.empty());
+}
+
+}  // namespace
+}  // namespace vaurel

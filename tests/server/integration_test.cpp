@@ -1,0 +1,329 @@
+// The real server over 127.0.0.1: whole games between WebSocket clients, reconnections, refusals,
+// hostile messages, and a server killed with SIGKILL in the middle of games and started again.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "hub_support.h"
+#include "server_process.h"
+#include "support/test_seed.h"
+
+namespace vaurel {
+namespace {
+
+using namespace vaurel::testing;
+namespace fs = std::filesystem;
+
+struct Folder {
+  fs::path path;
+  Folder() {
+    char name[] = "/tmp/vaurel-serveur-XXXXXX";
+    path = ::mkdtemp(name);
+  }
+  ~Folder() { fs::remove_all(path); }
+};
+
+std::vector<std::string> server_arguments(const fs::path& data, const fs::path& site) {
+  return {"--donnees",
+          data.string(),
+          "--site",
+          site.string(),
+          "--port",
+          "0",
+          "--connexions-par-adresse",
+          "64",
+          "--salles-par-heure",
+          "1000",
+          "--messages-par-seconde",
+          "200"};
+}
+
+// A room of a human fugitive on one device and three human detectives on another, with a watcher.
+struct Game {
+  int port;
+  std::unique_ptr<Client> fugitive = std::make_unique<Client>();
+  std::unique_ptr<Client> detectives = std::make_unique<Client>();
+  std::unique_ptr<Client> watcher = std::make_unique<Client>();
+  std::string room, fugitive_token, detectives_token;
+  std::optional<json::object> last_fugitive, last_detectives, last_watcher;
+
+  explicit Game(int port) : port(port) {
+    EXPECT_FALSE(fugitive->connect(port));
+    fugitive->send(create_message("humain", {"humain", "humain", "ordinateur", "humain", "absent"},
+                                  {device(true, {}), device(false, {0, 1, 3})}));
+    const json::object created = *fugitive->read();
+    room = text_of(created, "salle");
+    fugitive_token = text_of(created, "jeton");
+    detectives_token = std::string(created.at("invitations").as_array()[0].at("jeton").as_string());
+    last_fugitive = fugitive->read();
+    join_detectives();
+    EXPECT_FALSE(watcher->connect(port));
+    watcher->send(json::object{{"v", 1}, {"type", "regarder"}, {"salle", room}});
+    last_watcher = watcher->read();
+  }
+  void join_detectives() {
+    EXPECT_FALSE(detectives->connect(port));
+    detectives->send(
+        json::object{{"v", 1}, {"type", "rejoindre"}, {"salle", room}, {"jeton", detectives_token}});
+    last_detectives = detectives->read();
+  }
+  bool over() const { return last_watcher && text_of(*last_watcher, "tour") == "fin"; }
+  // One move of whoever must play; each of the three connections then hears of it.
+  bool step(Random& random) {
+    Client* mover = fugitive.get();
+    std::optional<json::object> move = choose_move(*last_fugitive, random);
+    if (!move) {
+      mover = detectives.get();
+      move = choose_move(*last_detectives, random);
+    }
+    if (!move || !mover->send(*move)) return false;
+    last_fugitive = fugitive->read();
+    last_detectives = detectives->read();
+    last_watcher = watcher->read();
+    return last_fugitive && last_detectives && last_watcher && text_of(*last_watcher, "type") == "vue";
+  }
+};
+
+struct Integration : ::testing::Test {
+  Folder data, site;
+  std::unique_ptr<ServerProcess> server;
+  void SetUp() override {
+    std::ofstream(site.path / "index.html") << "<!doctype html><title>Le vaurel</title>";
+    start();
+  }
+  // Stopped as a service manager stops it, the server ends cleanly (and, under the sanitizers, without
+  // a fault or a leak).
+  void TearDown() override { EXPECT_EQ(server->kill(SIGTERM), 0); }
+  void start() {
+    server = std::make_unique<ServerProcess>(VAUREL_SERVER_BINARY, server_arguments(data.path, site.path));
+  }
+};
+
+TEST_F(Integration, WholeGamesWithAReconnectionAndTheWatcherNeverSeesTheStation) {
+  Random random = make_random(test_seed());
+  for (int g = 0; g < 3; ++g) {
+    Game game(server->port);
+    for (int steps = 0; !game.over(); ++steps) {
+      ASSERT_LT(steps, 400);
+      ASSERT_TRUE(game.step(random)) << "game " << g << " step " << steps;
+      EXPECT_FALSE(game.last_watcher->at("vaurel").as_object().contains("station") && !game.over());
+      EXPECT_FALSE(game.last_detectives->at("vaurel").as_object().contains("station") && !game.over());
+      if (steps == 5) {  // the detectives' device loses its connection and comes back
+        const json::object before = *game.last_detectives;
+        game.detectives->close();
+        std::optional<json::object> again;
+        for (int tries = 0; tries < 50 && !(again && text_of(*again, "type") == "vue"); ++tries) {
+          auto c = std::make_unique<Client>();
+          ASSERT_FALSE(c->connect(server->port));
+          c->send(json::object{
+              {"v", 1}, {"type", "rejoindre"}, {"salle", game.room}, {"jeton", game.detectives_token}});
+          again = c->read();
+          if (again && text_of(*again, "type") == "vue") {
+            game.detectives = std::move(c);
+          } else {
+            ::usleep(20000);  // the server has not seen the close yet: the seat is still taken
+          }
+        }
+        ASSERT_EQ(text_of(*again, "type"), "vue");
+        EXPECT_EQ(*again, before);
+      }
+    }
+    EXPECT_TRUE(game.last_fugitive->contains("fin"));
+    EXPECT_TRUE(game.last_watcher->at("fin").as_object().contains("station_vaurel"));
+  }
+}
+
+TEST_F(Integration, RefusalsWrongTokensAndHostileMessagesAnswerAndTheServerLivesOn) {
+  Game game(server->port);
+  // An illegal move: the detectives play during the fugitive's turn.
+  game.detectives->send(json::object{{"v", 1},
+                                     {"type", "jouer"},
+                                     {"joueur", 0},
+                                     {"action", "deplacer"},
+                                     {"station", 1},
+                                     {"ticket", "taxi"}});
+  EXPECT_EQ(text_of(*game.detectives->read(), "raison"), "pas_son_tour");
+  // A wrong token.
+  Client stranger;
+  ASSERT_FALSE(stranger.connect(server->port));
+  std::string wrong = game.detectives_token;
+  wrong[5] = wrong[5] == '0' ? '1' : '0';
+  stranger.send(json::object{{"v", 1}, {"type", "rejoindre"}, {"salle", game.room}, {"jeton", wrong}});
+  EXPECT_EQ(text_of(*stranger.read(), "code"), "jeton_invalide");
+  // Too long for the protocol: an error; far too long: the connection is closed.
+  stranger.send(std::string(5000, 'x'));
+  EXPECT_EQ(text_of(*stranger.read(), "code"), "trop_long");
+  stranger.send(std::string(100 * 1024, 'x'));
+  EXPECT_FALSE(stranger.read());
+  // Garbage: a few errors, then a closed connection.
+  Client garbage;
+  ASSERT_FALSE(garbage.connect(server->port));
+  for (int i = 0; i < 20 && garbage.send("{{"); ++i) {
+  }
+  int errors = 0;
+  while (std::optional<json::object> m = garbage.read()) errors += text_of(*m, "code") == "json_invalide";
+  EXPECT_EQ(errors, 5);
+  // Text that is not UTF-8: the WebSocket layer closes the connection.
+  Client binary;
+  ASSERT_FALSE(binary.connect(server->port));
+  binary.send("\x01\xff{");
+  EXPECT_FALSE(binary.read());
+  // A flood of moves, refused ones that are no fault by themselves: the rate limit answers, then closes.
+  Game flooded(server->port);
+  const std::string refused = json::serialize(json::object{{"v", 1},
+                                                           {"type", "jouer"},
+                                                           {"joueur", 0},
+                                                           {"action", "deplacer"},
+                                                           {"station", 1},
+                                                           {"ticket", "taxi"}});
+  for (int i = 0; i < 3000 && flooded.detectives->send(refused); ++i) {
+  }
+  int refusals = 0, slow_down = 0;
+  while (std::optional<json::object> m = flooded.detectives->read()) {
+    refusals += text_of(*m, "type") == "refus";
+    slow_down += text_of(*m, "code") == "trop_de_messages";
+  }
+  EXPECT_GE(refusals, 390);  // the burst of 400, less the join
+  EXPECT_EQ(slow_down, 5);
+  // The room goes on.
+  EXPECT_TRUE(server->alive());
+  Random random = make_random(3);
+  EXPECT_TRUE(game.step(random));
+}
+
+TEST_F(Integration, AConnectionThatAnswersNoPingIsClosed) {
+  std::vector<std::string> arguments = server_arguments(data.path, site.path);
+  arguments.insert(arguments.end(), {"--delai-inactivite", "2"});
+  ServerProcess quick(VAUREL_SERVER_BINARY, arguments);
+  const std::string watch =
+      json::serialize(json::object{{"v", 1}, {"type", "regarder"}, {"salle", "ZZZZZZZZ"}});
+  Client awake, asleep;
+  ASSERT_FALSE(awake.connect(quick.port));
+  ASSERT_FALSE(asleep.connect(quick.port));
+  // A client that talks is kept; one that neither talks nor answers the pings is let go.
+  for (int i = 0; i < 4; ++i) {
+    awake.send(watch);
+    const std::optional<json::object> answer = awake.read();
+    ASSERT_TRUE(answer) << "after " << i * 600 << " ms";
+    EXPECT_EQ(text_of(*answer, "code"), "salle_inconnue");
+    ::usleep(600000);
+  }
+  asleep.send(watch);
+  EXPECT_FALSE(asleep.read());
+}
+
+TEST_F(Integration, AnAddressOpensSoManyConnectionsAndMakesSoManyRoomsAnHour) {
+  std::vector<std::string> arguments = server_arguments(data.path, site.path);
+  arguments.insert(arguments.end(), {"--connexions-par-adresse", "3", "--salles-par-heure", "2"});
+  ServerProcess strict(VAUREL_SERVER_BINARY, arguments);
+  std::vector<std::unique_ptr<Client>> clients;
+  for (int i = 0; i < 3; ++i) {
+    clients.push_back(std::make_unique<Client>());
+    ASSERT_FALSE(clients.back()->connect(strict.port));
+  }
+  Client fourth;
+  EXPECT_TRUE(fourth.connect(strict.port));  // refused with HTTP 429
+  const json::object create = create_message("ordinateur", {"humain", "absent", "absent", "absent", "absent"},
+                                             {device(false, {0})});
+  std::vector<std::string> answers;
+  for (auto& c : clients) {
+    c->send(create);
+    const std::optional<json::object> m = c->read();
+    answers.push_back(m ? text_of(*m, "type") + text_of(*m, "code") : "nothing");
+  }
+  EXPECT_EQ(answers, (std::vector<std::string>{"salle_creee", "salle_creee", "erreurtrop_de_salles"}));
+  // A connection that ends makes room for another.
+  clients[0]->close();
+  bool again = false;
+  for (int tries = 0; tries < 50 && !again; ++tries) {
+    Client next;
+    again = !next.connect(strict.port);
+    if (!again) ::usleep(20000);
+  }
+  EXPECT_TRUE(again);
+}
+
+TEST_F(Integration, TheOriginOfABrowserPageMustBeTheServersOwn) {
+  Client other, own;
+  EXPECT_TRUE(other.connect(server->port, "http://ailleurs.example"));
+  EXPECT_FALSE(own.connect(server->port, "http://127.0.0.1:" + std::to_string(server->port)));
+}
+
+TEST_F(Integration, PagesAreServedAndNothingOutsideTheirFolder) {
+  auto get = [&](const std::string& target) {
+    boost::asio::io_context io;
+    beast::tcp_stream stream(io);
+    stream.connect({boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(server->port)});
+    beast::http::request<beast::http::empty_body> request(beast::http::verb::get, target, 11);
+    request.set(beast::http::field::host, "127.0.0.1");
+    beast::http::write(stream, request);
+    beast::flat_buffer buffer;
+    beast::http::response<beast::http::string_body> response;
+    beast::http::read(stream, buffer, response);
+    return response;
+  };
+  const auto page = get("/");
+  EXPECT_EQ(page.result(), beast::http::status::ok);
+  EXPECT_EQ(page.body(), "<!doctype html><title>Le vaurel</title>");
+  EXPECT_EQ(page[beast::http::field::content_type], "text/html; charset=utf-8");
+  EXPECT_EQ(get("/../" + data.path.filename().string() + "/vaurel-serveur.sqlite").result(),
+            beast::http::status::not_found);
+  EXPECT_EQ(get("/absent.js").result(), beast::http::status::not_found);
+}
+
+// SIGKILL at random moments of games in progress, restarts on the same data folder: every device gets
+// back the view it last had (or the one after, for a move the server took but had not answered), and
+// the games finish.
+TEST_F(Integration, AServerKilledInTheMiddleOfGamesGoesOnWhereItWas) {
+  Random random = make_random(test_seed());
+  std::vector<std::unique_ptr<Game>> games;
+  for (int g = 0; g < 3; ++g) games.push_back(std::make_unique<Game>(server->port));
+  for (int kill = 0; kill < 4; ++kill) {
+    for (auto& game : games) {
+      for (int s = draw_below(random, 6); s > 0 && !game->over(); --s) ASSERT_TRUE(game->step(random));
+    }
+    // Sometimes a move is on its way when the server dies.
+    const bool in_flight = draw_below(random, 2) == 0 && !games[0]->over();
+    if (in_flight) {
+      if (std::optional<json::object> m = choose_move(*games[0]->last_fugitive, random)) {
+        games[0]->fugitive->send(*m);
+      } else if (std::optional<json::object> d = choose_move(*games[0]->last_detectives, random)) {
+        games[0]->detectives->send(*d);
+      }
+    }
+    server->kill(SIGKILL);
+    start();
+    for (std::size_t g = 0; g < games.size(); ++g) {
+      Game& game = *games[g];
+      game.port = server->port;
+      const json::object before = *game.last_detectives;
+      game.fugitive = std::make_unique<Client>();
+      EXPECT_FALSE(game.fugitive->connect(server->port));
+      game.fugitive->send(json::object{
+          {"v", 1}, {"type", "rejoindre"}, {"salle", game.room}, {"jeton", game.fugitive_token}});
+      game.last_fugitive = game.fugitive->read();
+      game.detectives = std::make_unique<Client>();
+      game.join_detectives();
+      game.watcher = std::make_unique<Client>();
+      EXPECT_FALSE(game.watcher->connect(server->port));
+      game.watcher->send(json::object{{"v", 1}, {"type", "regarder"}, {"salle", game.room}});
+      game.last_watcher = game.watcher->read();
+      ASSERT_TRUE(game.last_detectives && text_of(*game.last_detectives, "type") == "vue") << "game " << g;
+      if (!(in_flight && g == 0)) {
+        EXPECT_EQ(*game.last_detectives, before) << "game " << g << " after kill " << kill;
+      } else {
+        EXPECT_GE(game.last_detectives->at("coups_joues").as_int64(), before.at("coups_joues").as_int64());
+      }
+    }
+  }
+  for (auto& game : games) {
+    for (int steps = 0; !game->over(); ++steps) {
+      ASSERT_LT(steps, 400);
+      ASSERT_TRUE(game->step(random));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vaurel

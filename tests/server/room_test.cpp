@@ -1,0 +1,113 @@
+#include "server/room.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/deal.h"
+#include "hub_support.h"
+#include "server/protocol.h"
+
+namespace vaurel {
+namespace {
+
+using namespace vaurel::testing;
+using server::Seats;
+
+Seats seats(bool fugitive, std::initializer_list<int> detectives) {
+  Seats s;
+  s.fugitive = fugitive;
+  for (int d : detectives) s.detectives[d] = true;
+  return s;
+}
+
+TEST(RoomDevices, EachHumanRoleOnExactlyOneDeviceAndNeverTheFugitiveWithADetective) {
+  GameConfiguration humans;  // computer fugitive, five human detectives
+  GameConfiguration hidden = humans;
+  hidden.fugitive_is_human = true;
+  struct Case {
+    GameConfiguration configuration;
+    std::vector<Seats> devices;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {humans, {seats(false, {0, 1, 2, 3, 4})}, true},
+      {humans, {seats(false, {0, 1}), seats(false, {2}), seats(false, {3, 4})}, true},
+      {hidden, {seats(true, {}), seats(false, {0, 1, 2, 3, 4})}, true},
+      {hidden, {seats(false, {}), seats(true, {}), seats(false, {0, 1, 2, 3, 4})}, true},
+      {hidden, {seats(true, {0}), seats(false, {1, 2, 3, 4})}, false},      // the look-away problem
+      {hidden, {seats(false, {0, 1, 2, 3, 4})}, false},                     // nobody holds the fugitive
+      {humans, {seats(true, {}), seats(false, {0, 1, 2, 3, 4})}, false},    // a computer fugitive
+      {humans, {seats(false, {0, 1, 2, 3})}, false},                        // detective 4 has no device
+      {humans, {seats(false, {0, 1, 2, 3, 4}), seats(false, {4})}, false},  // detective 4 twice
+      {humans, {seats(false, {0, 1, 2, 3, 4}), seats(false, {})}, false},   // an invited device with nothing
+      {{false, {computer, human, absent, absent, absent}, true, true}, {seats(false, {0, 1})}, false},
+      {{false, {computer, absent, absent, absent, absent}, true, true}, {seats(false, {})}, true},
+      {{false, {absent, absent, absent, absent, absent}, true, true}, {seats(false, {})}, false},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(!server::check_devices(cases[i].configuration, cases[i].devices).has_value(), cases[i].accepted)
+        << "case " << i;
+  }
+}
+
+TEST(RoomReplay, AComputerRoomDrawsWhatTheEngineDrawsFromTheSameSeed) {
+  const BoardGraph board = make_board();
+  for (std::uint64_t seed : {1ULL, 2ULL, 77ULL}) {
+    const GameConfiguration configuration{
+        false, {computer, computer, computer, absent, computer}, true, true};
+    const server::Room room =
+        server::make_room(board, "ABCDEFGH", seed, configuration, {server::Device{}}, 0);
+    GameState game;
+    Random random = make_random(seed);
+    deal_new_game(board, game, configuration, random);
+    const GameEnd end = play_computer_game(board, game, random);
+    EXPECT_EQ(room.game, game);
+    EXPECT_EQ(room.round.end, end);
+    EXPECT_EQ(room.random.state, random.state);
+  }
+}
+
+// The window's detectives' turn, move by move: a plan at every pass, the human detective moving first
+// in line by the first of his destinations. The room must draw the same numbers.
+TEST(RoomReplay, HumanDetectivesDrawWhatTheWindowsRoundsDraw) {
+  const BoardGraph board = make_board();
+  const GameConfiguration configuration{false, {human, computer, human, computer, absent}, true, true};
+  const std::uint64_t seed = 5;
+  server::Room room = server::make_room(board, "ABCDEFGH", seed, configuration, {server::Device{}}, 0);
+  GameState game;
+  Random random = make_random(seed);
+  deal_new_game(board, game, configuration, random);
+  for (int rounds = 0; rounds < 30 && room.round.stage != Stage::over; ++rounds) {
+    Round round = begin_round(game);
+    if (round.stage == Stage::over) break;
+    require_accepted(play_fugitive_turn(board, game, round, computer_fugitive_choice(board, game, random)));
+    while (round.stage == Stage::detectives) {
+      const DetectivesPass pass = plan_detectives_pass(board, game, round, random);
+      if (!pass.humans.empty()) {
+        const int d = pass.humans.front();
+        const UsableTickets usable =
+            usable_tickets(board, game, Player::detective_number(d), game.detectives[d].station);
+        Move move{-1, metro};
+        for (int kind = metro; kind <= taxi && move.station < 0; ++kind) {
+          if (!usable.allows(kind)) continue;
+          const std::vector<int> to = destinations(board, game, game.detectives[d].station, kind, true);
+          if (!to.empty()) move = Move{to.front(), kind};
+        }
+        ASSERT_GE(move.station, 0);
+        require_accepted(play_detective_move(board, game, round, d, move));
+        ASSERT_TRUE(
+            server::play_action(board, room, server::all_seats(),
+                                server::Action{d, server::ActionKind::move, move.station, move.ticket})
+                .accepted());
+        continue;
+      }
+      require_accepted(pass.computers_play ? play_computer_detectives(board, game, round, pass.plan)
+                                           : finish_detectives_turn(game, round));
+    }
+    if (round.stage == Stage::over) break;
+  }
+  EXPECT_EQ(room.game, game);
+  EXPECT_EQ(room.random.state, random.state);
+}
+
+}  // namespace
+}  // namespace vaurel

@@ -1,0 +1,103 @@
+// The secrecy property on one decoded message to a detectives' device or a watcher: the fugitive's
+// hidden station in no field, his choices never, appearances only at reveals and at the end.
+#pragma once
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "hub_support.h"
+#include "model/rules.h"
+
+namespace vaurel::testing {
+
+// Integer fields that are counts or numbers of players, never stations.
+inline const std::set<std::string> count_keys = {"v",
+                                                 "coups_joues",
+                                                 "prochaine_apparition",
+                                                 "metro",
+                                                 "bus",
+                                                 "taxi",
+                                                 "black",
+                                                 "coups_doubles",
+                                                 "numero",
+                                                 "classe",
+                                                 "coup",
+                                                 "detective",
+                                                 "appareil",
+                                                 "detectives_a_jouer"};
+
+// Where a station the fugitive stood on may show without telling anything: the possible locations hold
+// it by definition, detectives and their marks and destinations may stand on or lead to it, and the
+// appearances show it once it is public.
+inline bool allowed_station_path(const std::vector<std::string>& path) {
+  auto has = [&](const char* key) { return std::find(path.begin(), path.end(), key) != path.end(); };
+  if (has("lieux_possibles") || has("marques") || has("apparitions")) return true;
+  if (has("a_jouer") && has("destinations")) return true;
+  return path.size() == 2 && path[0] == "detectives" && path[1] == "station";
+}
+
+struct Secrets {
+  std::map<int, int> station_at_move;  // as far as it was seen between messages
+  std::set<int> hidden() const {
+    std::set<int> s;
+    for (const auto& [move, station] : station_at_move) {
+      if (!is_reveal_turn(move)) s.insert(station);
+    }
+    return s;
+  }
+};
+
+inline void walk(const json::value& v, std::vector<std::string>& path, const std::set<int>& hidden,
+                 std::string& fault) {
+  if (v.is_object()) {
+    for (const auto& [key, child] : v.get_object()) {
+      path.emplace_back(key);
+      walk(child, path, hidden, fault);
+      path.pop_back();
+    }
+  } else if (v.is_array()) {
+    for (const json::value& child : v.get_array()) walk(child, path, hidden, fault);
+  } else if (v.is_int64()) {
+    const std::string& key = path.empty() ? std::string() : path.back();
+    if (count_keys.count(key) || (path.size() >= 2 && path[path.size() - 2] == "sieges")) return;
+    if (hidden.count(static_cast<int>(v.get_int64())) && !allowed_station_path(path)) {
+      fault = "a hidden station at";
+      for (const std::string& p : path) fault += " " + p;
+    }
+  }
+}
+
+// Empty when the message keeps the secret.
+inline std::string check_public_message(const json::object& m, const Secrets& secrets) {
+  const std::string type = text_of(m, "type");
+  if (type == "erreur" || type == "refus") return m.size() == 4 ? std::string() : "more than a reason";
+  std::vector<std::string> path;
+  std::string fault;
+  if (type == "salle_creee") {
+    walk(m, path, secrets.hidden(), fault);
+    return fault;
+  }
+  if (type != "vue") return "an unexpected message";
+  const bool over = text_of(m, "tour") == "fin";
+  if (m.at("vaurel").as_object().contains("station")) return "the fugitive's station";
+  if (m.contains("a_jouer") && text_of(m.at("a_jouer").as_object(), "joueur") != "detectives")
+    return "his choices";
+  if (!over && m.contains("fin")) return "an end before the end";
+  for (const json::value& a : m.at("apparitions").as_array()) {
+    const int move = static_cast<int>(a.at("coup").as_int64());
+    const int station = static_cast<int>(a.at("station").as_int64());
+    if (move == 0 ? !over : !is_reveal_turn(move)) return "an appearance at move " + std::to_string(move);
+    const auto seen = secrets.station_at_move.find(move);
+    if (move != 0 && seen != secrets.station_at_move.end() && seen->second != station)
+      return "a wrong appearance";
+  }
+  std::set<int> hidden = secrets.hidden();
+  if (over) hidden.clear();  // everything is told at the end
+  walk(m, path, hidden, fault);
+  return fault;
+}
+
+}  // namespace vaurel::testing

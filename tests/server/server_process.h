@@ -1,0 +1,114 @@
+// The real vaurel-serveur in a child process on a free port of 127.0.0.1, and a small WebSocket client
+// on Beast, for the tests and the load program.
+#pragma once
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <boost/asio.hpp>
+#include <boost/beast.hpp>
+#include <boost/json.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vaurel::testing {
+
+// Starts the server and waits for the line that gives its port.
+struct ServerProcess {
+  pid_t pid = -1;
+  int port = 0;
+
+  ServerProcess(const std::string& binary, const std::vector<std::string>& arguments) {
+    int out[2];
+    if (::pipe(out) != 0) throw std::runtime_error("pipe");
+    pid = ::fork();
+    if (pid == 0) {
+      ::dup2(out[1], 1);
+      ::close(out[0]);
+      std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+      for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(binary.c_str(), argv.data());
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    FILE* in = ::fdopen(out[0], "r");
+    char line[512];
+    if (!std::fgets(line, sizeof line, in)) throw std::runtime_error("the server did not start");
+    const char* colon = std::strrchr(line, ':');
+    port = colon ? std::atoi(colon + 1) : 0;
+    std::fclose(in);
+    if (port <= 0) throw std::runtime_error(std::string("no port in: ") + line);
+  }
+  ~ServerProcess() { kill(SIGTERM); }
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+
+  // The exit status, or -1 when the server did not exit by itself.
+  int kill(int signal) {
+    if (pid <= 0) return -1;
+    ::kill(pid, signal);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  bool alive() const { return pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0; }
+};
+
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+
+// A blocking client: every read gives up after a few seconds instead of hanging the test.
+struct Client {
+  boost::asio::io_context io;
+  websocket::stream<boost::asio::ip::tcp::socket> ws{io};
+  beast::flat_buffer buffer;
+
+  // Nothing when the handshake succeeded, otherwise its error.
+  std::optional<std::string> connect(int port, const std::string& origin = {}) {
+    boost::system::error_code ec;
+    ws.next_layer().connect({boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)},
+                            ec);
+    if (ec) return ec.message();
+    timeval timeout{5, 0};
+    ::setsockopt(ws.next_layer().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    ws.set_option(websocket::stream_base::decorator([origin](websocket::request_type& r) {
+      if (!origin.empty()) r.set(beast::http::field::origin, origin);
+    }));
+    ws.handshake("127.0.0.1:" + std::to_string(port), "/jeu", ec);
+    if (ec) return ec.message();
+    return std::nullopt;
+  }
+  bool send(const std::string& text) {
+    boost::system::error_code ec;
+    ws.text(true);
+    ws.write(boost::asio::buffer(text), ec);
+    return !ec;
+  }
+  bool send(const boost::json::object& o) { return send(boost::json::serialize(o)); }
+  // The next message, or nothing when the connection closed or nothing came in time.
+  std::optional<boost::json::object> read() {
+    boost::system::error_code ec;
+    buffer.consume(buffer.size());
+    ws.read(buffer, ec);
+    if (ec) return std::nullopt;
+    boost::json::value v = boost::json::parse(beast::buffers_to_string(buffer.data()), ec);
+    if (ec || !v.is_object()) return std::nullopt;
+    return v.as_object();
+  }
+  void close() {
+    boost::system::error_code ec;
+    ws.next_layer().close(ec);
+  }
+};
+
+}  // namespace vaurel::testing
