@@ -5,7 +5,7 @@
 if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE Release CACHE STRING "Build type" FORCE)
 endif()
-set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
 
 # The same rooms as the desktop's; the platform is the page's, and nothing here needs libpng.
 vaurel_add_rooms("" vaurel_options)
@@ -72,7 +72,7 @@ add_custom_target(site ALL DEPENDS ${site}/index.html)
 
 # The detectives' plan timed in a page, with the game's own compile and link options.
 add_executable(plan_bench ${CMAKE_SOURCE_DIR}/bench/web/plan_bench.cpp)
-target_link_libraries(plan_bench PRIVATE vaurel_ai vaurel_options)
+target_link_libraries(plan_bench PRIVATE vaurel_engine vaurel_options)
 target_link_options(plan_bench PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1)
 set_target_properties(plan_bench PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 add_custom_command(
