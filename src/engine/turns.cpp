@@ -255,4 +255,33 @@ GameEnd play_computer_game(const BoardGraph& board, GameState& game, Random& ran
   }
 }
 
+std::string broken_invariant(const GameState& game) {
+  if (!capturing_detective(game)) {
+    bool listed = false;
+    for (const Location& l : game.possible_locations) listed = listed || l.station == game.fugitive.station;
+    if (!listed) return "the fugitive's station is not among the possible locations";
+  }
+  const FugitiveRecord& f = game.fugitive;
+  if (f.black_tickets < 0 || f.double_moves < 0) return "a black ticket or double move count below zero";
+  if (game.limited_tickets) {
+    if (f.metro_tickets < 0 || f.bus_tickets < 0 || f.taxi_tickets < 0)
+      return "a fugitive's count below zero";
+    for (const DetectiveRecord& d : game.detectives) {
+      if (d.metro_tickets < 0 || d.bus_tickets < 0 || d.taxi_tickets < 0)
+        return "a detective's count below zero";
+    }
+  }
+  for (int a = 0; a < detective_count; ++a) {
+    for (int b = a + 1; b < detective_count; ++b) {
+      const DetectiveRecord& da = game.detectives[a];
+      const DetectiveRecord& db = game.detectives[b];
+      if (da.kind != absent && db.kind != absent && da.station == db.station) {
+        return "two detectives in play on one station";
+      }
+    }
+  }
+  if (game.moves_made > final_move) return "the game did not end after 24 moves";
+  return {};
+}
+
 }  // namespace vaurel

@@ -3,6 +3,7 @@
 // the simulator, the tests and a game server all play a game through these functions.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "ai/detective_ai.h"
@@ -101,6 +102,11 @@ Refusal play_computer_detectives(const BoardGraph& board, GameState& game, Round
                                  const JointMove& plan);
 // Ends the detectives' turn once nobody is left who can move.
 Refusal finish_detectives_turn(GameState& game, Round& round);
+
+// What must hold of a game after every move, whoever plays: the fugitive among his possible locations
+// unless he was found, no count below zero where tickets are limited, no two detectives on one station,
+// no more than 24 moves. Empty when the game is sound; for the simulator and the tests.
+std::string broken_invariant(const GameState& game);
 
 // Plays the rest of a round in which the computer plays every role left to play.
 void play_computer_round(const BoardGraph& board, GameState& game, Round& round, Random& random);

@@ -17,34 +17,13 @@ namespace {
 using testing::board;
 using testing::position;
 
-// What must hold after every move of every game; empty when it does.
+// The game's invariants, and what the round adds: its end matches a capture, and the shading follows
+// every finished move. Empty when all hold.
 std::string broken(const GameState& game, const Round& round) {
   const bool captured = capturing_detective(game).has_value();
   if (captured != (round.stage == Stage::over && round.end != GameEnd::fugitive_won))
     return "a capture and the end of the game disagree";
-  if (!captured) {
-    bool listed = false;
-    for (const Location& l : game.possible_locations) listed = listed || l.station == game.fugitive.station;
-    if (!listed) return "the fugitive's station is not among the possible locations";
-  }
-  const FugitiveRecord& f = game.fugitive;
-  if (f.black_tickets < 0 || f.double_moves < 0) return "a black ticket or double move count below zero";
-  if (game.limited_tickets) {
-    if (f.metro_tickets < 0 || f.bus_tickets < 0 || f.taxi_tickets < 0)
-      return "a fugitive's count below zero";
-    for (const DetectiveRecord& d : game.detectives) {
-      if (d.metro_tickets < 0 || d.bus_tickets < 0 || d.taxi_tickets < 0)
-        return "a detective's count below zero";
-    }
-  }
-  for (int a = 0; a < detective_count; ++a) {
-    for (int b = a + 1; b < detective_count; ++b) {
-      if (game.detectives[a].kind != absent && game.detectives[b].kind != absent &&
-          game.detectives[a].station == game.detectives[b].station)
-        return "two detectives on one station";
-    }
-  }
-  if (game.moves_made > final_move) return "more than 24 moves";
+  if (std::string b = broken_invariant(game); !b.empty()) return b;
   // The shading follows every finished move: the classes are those of the possible locations.
   if (round.stage != Stage::fugitive && !game.possible_locations.empty()) {
     GameState fresh = game;

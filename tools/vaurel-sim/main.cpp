@@ -116,35 +116,6 @@ struct Signature {
   }
 };
 
-// Empty when the game is sound after a move.
-std::string broken_invariant(const GameState& game) {
-  if (!capturing_detective(game)) {
-    bool listed = false;
-    for (const Location& l : game.possible_locations) listed = listed || l.station == game.fugitive.station;
-    if (!listed) return "the fugitive's station is not among the possible locations";
-  }
-  const FugitiveRecord& f = game.fugitive;
-  if (f.black_tickets < 0 || f.double_moves < 0) return "a black ticket or double move count below zero";
-  if (game.limited_tickets) {
-    if (f.metro_tickets < 0 || f.bus_tickets < 0 || f.taxi_tickets < 0)
-      return "a fugitive's count below zero";
-    for (const DetectiveRecord& d : game.detectives) {
-      if (d.metro_tickets < 0 || d.bus_tickets < 0 || d.taxi_tickets < 0)
-        return "a detective's count below zero";
-    }
-  }
-  for (int a = 0; a < detective_count; ++a) {
-    for (int b = a + 1; b < detective_count; ++b) {
-      const DetectiveRecord& da = game.detectives[a];
-      const DetectiveRecord& db = game.detectives[b];
-      if (da.kind != absent && db.kind != absent && da.station == db.station) {
-        return "two detectives in play on one station";
-      }
-    }
-  }
-  return {};
-}
-
 // The machine is shared: processor time, unlike the wall clock, leaves out the time others had it.
 double cpu_seconds() {
   timespec t{};
@@ -191,7 +162,6 @@ struct Simulation {
     signature.add(move ? move->station : -1);
     signature.add(move ? move->ticket : -1);
     std::string broken = broken_invariant(game);
-    if (broken.empty() && game.moves_made > final_move) broken = "the game did not end after 24 moves";
     if (!broken.empty()) throw Broken{broken};
   }
 
