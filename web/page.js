@@ -17,6 +17,7 @@ function say(text) { element('message').textContent = text; }
 function cannotStart(text) {
   element('chargement').hidden = true;
   element('commencer').disabled = true;
+  element('plusieurs').disabled = true;
   element('erreur').textContent = text;
   element('erreur').hidden = false;
 }
@@ -57,9 +58,11 @@ var Module = {
     Module._vaurel_warm_up();
     element('chargement').hidden = true;
     element('commencer').disabled = false;
+    element('plusieurs').disabled = false;
     element('exporter').disabled = false;
     element('importer').disabled = false;
     if (Module.storageError) say('Le navigateur ne garde pas les sauvegardes de cette page.');
+    if (Module.onRoomReady) Module.onRoomReady();
   },
   gameOver: function() {
     Module.playing = false;
@@ -176,6 +179,8 @@ function importSaves(file) {
 // A button or field used leaves the keys to the game again.
 element('commencer').addEventListener('click', function() {
   element('commencer').blur();
+  // A room's link, or a seat this device keeps in a room (web/salon.js), goes to that game.
+  if (Module.joinRoom && Module.joinRoom()) return;
   start();
 });
 element('exporter').addEventListener('click', function() {

@@ -27,6 +27,19 @@ target_link_libraries(vaurel PRIVATE vaurel_flow vaurel_options)
 target_link_options(vaurel PRIVATE ${web_link_options})
 set_target_properties(vaurel PROPERTIES SUFFIX ".js" LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js)
 
+# The game played across devices, a second program of the same sources: the single-screen page
+# stays within its size, and the page loads this one only to join a room (web/salon.js).
+# It keeps no saved games: no folder in the browser's storage.
+set(plusieurs_link_options ${web_link_options})
+list(FILTER plusieurs_link_options EXCLUDE REGEX "EXPORTED_|idbfs|pre-js")
+list(APPEND plusieurs_link_options "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_vaurel_warm_up"
+            "-sEXPORTED_RUNTIME_METHODS=callMain")
+add_executable(vaurel-plusieurs ${CMAKE_SOURCE_DIR}/src/web_plusieurs_main.cpp
+                                ${CMAKE_SOURCE_DIR}/src/ui/web_platform.cpp)
+target_link_libraries(vaurel-plusieurs PRIVATE vaurel_flow vaurel_options)
+target_link_options(vaurel-plusieurs PRIVATE ${plusieurs_link_options})
+set_target_properties(vaurel-plusieurs PROPERTIES SUFFIX ".js")
+
 # The page's PNG icons, drawn by the game's own icon code: icon_pixels runs in node and
 # web/png.mjs writes the PNG files. The manifest names them.
 add_executable(icon_pixels ${CMAKE_SOURCE_DIR}/web/icon_pixels.cpp ${CMAKE_SOURCE_DIR}/tools/vaurel-icon/icon.cpp)
@@ -53,19 +66,28 @@ endforeach()
 # The site: the page, the program, the icons and the manifest, then the service worker that keeps
 # them all for offline play.
 set(site ${CMAKE_BINARY_DIR}/site)
-set(page_files ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/page.js
-               ${CMAKE_SOURCE_DIR}/web/vaurel.svg ${CMAKE_SOURCE_DIR}/web/vaurel.webmanifest)
-set(site_files index.html page.js vaurel.svg vaurel.webmanifest vaurel.js vaurel.wasm vaurel-192.png
+# The invitations' QR codes come from npm's qrcode-generator, pinned in web/package.json
+# (scripts/web installs it).
+set(qr_library ${CMAKE_SOURCE_DIR}/web/node_modules/qrcode-generator/dist/qrcode.js)
+if(NOT EXISTS ${qr_library})
+  message(FATAL_ERROR "${qr_library} is missing: run npm ci --prefix web (scripts/web does)")
+endif()
+set(page_files ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/page.js ${CMAKE_SOURCE_DIR}/web/salon.js
+               ${qr_library} ${CMAKE_SOURCE_DIR}/web/vaurel.svg ${CMAKE_SOURCE_DIR}/web/vaurel.webmanifest)
+# Kept by the service worker for offline play: not what only a game across devices uses, which
+# needs the network anyway (the QR codes, the second program).
+set(site_files index.html page.js salon.js vaurel.svg vaurel.webmanifest vaurel.js vaurel.wasm vaurel-192.png
                vaurel-512.png vaurel-masquable.png)
 string(REPLACE ";" "," site_files "${site_files}")
 add_custom_command(
   OUTPUT ${site}/index.html ${site}/service-worker.js
   COMMAND ${CMAKE_COMMAND} -E make_directory ${site}
   COMMAND ${CMAKE_COMMAND} -E copy ${page_files} $<TARGET_FILE:vaurel>
-          $<TARGET_FILE_DIR:vaurel>/vaurel.wasm ${icons} ${site}
+          $<TARGET_FILE_DIR:vaurel>/vaurel.wasm $<TARGET_FILE:vaurel-plusieurs>
+          $<TARGET_FILE_DIR:vaurel>/vaurel-plusieurs.wasm ${icons} ${site}
   COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/service-worker.js
           -DFILES=${site_files} -P ${CMAKE_SOURCE_DIR}/web/site.cmake
-  DEPENDS vaurel ${page_files} ${icons} ${CMAKE_SOURCE_DIR}/web/service-worker.js
+  DEPENDS vaurel vaurel-plusieurs ${page_files} ${icons} ${CMAKE_SOURCE_DIR}/web/service-worker.js
           ${CMAKE_SOURCE_DIR}/web/site.cmake
   COMMENT "Putting the page together in site/")
 add_custom_target(site ALL DEPENDS ${site}/index.html)

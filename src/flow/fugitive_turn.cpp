@@ -14,7 +14,12 @@ namespace vaurel {
 
 namespace {
 
-std::string destination_prompt(int kind) {
+constexpr std::string_view display_hint =
+    "\nUtilisez les boutons sur la droite en dessous de la carte pour modifier l'affichage."_l1;
+
+}  // namespace
+
+std::string fugitive_destination_prompt(int kind) {
   // A black ticket names no transport, so that the prompt gives nothing away.
   std::string_view word;
   if (kind == metro) word = " en métro"_l1;
@@ -24,8 +29,19 @@ std::string destination_prompt(int kind) {
          std::string(" ou appuyez sur Echap pour changer de ticket."_l1);
 }
 
-constexpr std::string_view display_hint =
-    "\nUtilisez les boutons sur la droite en dessous de la carte pour modifier l'affichage."_l1;
+std::string fugitive_ticket_prompt(FugitiveTicketStep step) {
+  std::string_view first;
+  if (step == FugitiveTicketStep::single) {
+    first = "Vaurel : cliquez sur le ticket que vous voulez utiliser, ou 2x pour réaliser un coup double."_l1;
+  } else if (step == FugitiveTicketStep::first_of_double) {
+    first = "Vaurel : cliquez sur le premier ticket que vous voulez utiliser."_l1;
+  } else {
+    first = "Vaurel : cliquez sur le deuxième ticket que vous voulez utiliser."_l1;
+  }
+  return std::string(first) + std::string(display_hint);
+}
+
+namespace {
 
 void fugitive_board(Table& t) { draw_board(game_screen(t), true, DestinationMarks{}); }
 
@@ -39,7 +55,7 @@ std::optional<int> ask_ticket(Table& t, std::string_view prompt, bool double_all
 }
 
 std::optional<int> ask_destination(Table& t, int from, int kind) {
-  show_prompt(t.surface, destination_prompt(kind));
+  show_prompt(t.surface, fugitive_destination_prompt(kind));
   return choose_destination(game_screen(t), false, destinations(t.board, t.game, from, kind, false),
                             DestinationMarks{});
 }
@@ -55,11 +71,7 @@ void human_double_move(Table& t, Round& round) {
   int first_station = 0;
   // Once chosen or imposed, the double move cannot be given up: Escape only changes its ticket.
   for (;;) {
-    first_kind =
-        *ask_ticket(t,
-                    std::string("Vaurel : cliquez sur le premier ticket que vous voulez utiliser."_l1) +
-                        std::string(display_hint),
-                    false);
+    first_kind = *ask_ticket(t, fugitive_ticket_prompt(FugitiveTicketStep::first_of_double), false);
     const std::optional<int> station = ask_destination(t, t.game.fugitive.station, first_kind);
     if (!station) continue;
     first_station = *station;
@@ -84,10 +96,7 @@ void human_double_move(Table& t, Round& round) {
   for (;;) {
     fugitive_board(t);
     const int second_kind =
-        *ask_ticket(t,
-                    std::string("Vaurel : cliquez sur le deuxième ticket que vous voulez utiliser."_l1) +
-                        std::string(display_hint),
-                    false);
+        *ask_ticket(t, fugitive_ticket_prompt(FugitiveTicketStep::second_of_double), false);
     const std::optional<int> station = ask_destination(t, first_station, second_kind);
     if (!station) continue;
     require_accepted(play_fugitive_leg(t.board, t.game, round, Move{*station, second_kind}));
@@ -139,12 +148,7 @@ void human_fugitive_turn(Table& t, Round& round) {
     return;
   }
   for (;;) {
-    const std::optional<int> kind = ask_ticket(
-        t,
-        std::string(
-            "Vaurel : cliquez sur le ticket que vous voulez utiliser, ou 2x pour réaliser un coup double."_l1) +
-            std::string(display_hint),
-        true);
+    const std::optional<int> kind = ask_ticket(t, fugitive_ticket_prompt(FugitiveTicketStep::single), true);
     if (!kind) {
       human_double_move(t, round);
       return;

@@ -1,6 +1,7 @@
 #include "ui/headless_platform.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ui/png_export.h"
 
@@ -63,6 +64,18 @@ std::optional<PlatformEvent> HeadlessPlatform::next_event(bool wait) {
   scripted.pop_front();
   return e;
 }
+
+std::optional<std::string> HeadlessPlatform::next_message(bool wait) {
+  if (messages.empty()) {
+    if (wait) throw ScenarioEnded();
+    return std::nullopt;
+  }
+  std::string m = std::move(messages.front());
+  messages.pop_front();
+  return m;
+}
+
+void HeadlessPlatform::send(std::string_view json) { sent.emplace_back(json); }
 
 double HeadlessPlatform::clock_seconds() { return now; }
 

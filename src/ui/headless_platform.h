@@ -76,6 +76,12 @@ struct HeadlessPlatform final : Platform {
   void sleep_seconds(double seconds) override;
   std::int64_t wall_clock_seconds() override;
   void beep(int frequency_hz, int duration_ms) override;
+  // Scripted messages from the game server, handed out one at a time; a wait that finds none left
+  // ends the scenario. What the program sends is kept in `sent`.
+  std::deque<std::string> messages;
+  std::vector<std::string> sent;
+  std::optional<std::string> next_message(bool wait) override;
+  void send(std::string_view json) override;
 };
 
 }  // namespace vaurel

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vaurel {
@@ -11,7 +12,9 @@ namespace vaurel {
 // One raw input event as a platform delivers it; y already counts from the bottom. Releases and
 // moves of the mouse only move the point where the next key counts as a click.
 struct PlatformEvent {
-  enum Kind { button_press, key_press, quit };
+  // message: the game server's next message is waiting (Platform::next_message); only a game
+  // played across devices asks for it.
+  enum Kind { button_press, key_press, quit, message };
   Kind kind = button_press;
   int x = 0;
   int y = 0;
@@ -47,6 +50,11 @@ class Platform {
   // A game is being played (true) or the program is back at its menu (false): the browser page
   // then asks before it is left, since leaving would lose the game.
   virtual void playing(bool) {}
+  // A game played across devices: the next message from the game server, in its compact form
+  // (flow/remote_game.h), waiting for one when wait is true; and a move sent to the server, as the
+  // server's JSON text. Platforms without a server have no messages and send nothing.
+  virtual std::optional<std::string> next_message(bool /*wait*/) { return std::nullopt; }
+  virtual void send(std::string_view /*json*/) {}
 };
 
 }  // namespace vaurel

@@ -137,6 +137,7 @@ unsigned kind_bit(PlatformEvent::Kind kind) {
     case PlatformEvent::key_press:
       return key_events;
     case PlatformEvent::quit:
+    case PlatformEvent::message:
       break;
   }
   return 0;
@@ -146,6 +147,10 @@ unsigned kind_bit(PlatformEvent::Kind kind) {
 void accept(Surface& s, const PlatformEvent& e) {
   // The player closed the window: the program has nothing to save or ask, it just ends.
   if (e.kind == PlatformEvent::quit) throw QuitRequested{};
+  if (e.kind == PlatformEvent::message) {
+    if (s.messages_interrupt) throw MessageArrived{};
+    return;
+  }
   if ((s.queued_kinds & kind_bit(e.kind)) == 0) return;
   s.queue.push_back(e);
   while (s.queue.size() > max_queued_events) s.queue.pop_front();

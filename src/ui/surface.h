@@ -34,6 +34,11 @@ enum EventKinds : unsigned {
 // std::exception, so that nothing catching the file errors can take it for one.
 struct QuitRequested {};
 
+// Thrown by a wait when a message from the game server arrives, on a surface whose
+// `messages_interrupt` is set: a game played across devices then shows the newer view at once,
+// whatever this device was choosing. Elsewhere such events are dropped.
+struct MessageArrived {};
+
 struct Size {
   int width = 0;
   int height = 0;
@@ -57,6 +62,7 @@ struct Surface {
   Point current{0, 0};
   unsigned queued_kinds = 0;        // kinds asked for by some wait so far
   std::deque<PlatformEvent> queue;  // at most max_queued_events kept, oldest dropped
+  bool messages_interrupt = false;
 };
 
 inline constexpr std::size_t max_queued_events = 255;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -16,7 +17,7 @@ namespace {
 // Raw input as the page queues it: presses and releases at device pixels of the game's area (the
 // element "plateau"), keys already as Latin-1 codes, and changes of the area's size. A press by a
 // finger carries the finger's reach, in device pixels.
-enum RawKind : int { raw_press = 0, raw_release = 1, raw_key = 2, raw_resize = 3 };
+enum RawKind : int { raw_press = 0, raw_release = 1, raw_key = 2, raw_resize = 3, raw_message = 4 };
 
 // Everything the page's listeners share lives in Module.vaurel: the queue of raw input, the
 // resolver of a pending wait and the drawing context. Listeners are installed once per page; the
@@ -385,6 +386,8 @@ EM_ASYNC_JS(void, page_show, (const unsigned char* rgba, int first_row, int row_
     requestAnimationFrame(finish);
     setTimeout(finish, 100);
   });
+  // A game across devices notes when a server's view reached the screen (web/salon.js).
+  if (Module.gameShown) Module.gameShown();
 });
 
 // A sine with short fades at both ends, played by the page's audio context when it runs (the start
@@ -416,6 +419,31 @@ EM_ASYNC_JS(void, page_tone, (int frequency_hz, int duration_ms), {
     oscillator.stop(start + seconds);
   }
   await new Promise(function(resolve) { setTimeout(resolve, seconds * 1000); });
+});
+
+// A game played across devices: the page's connection to the game server (web/page.js) queues
+// each message in its compact form in Module.vaurel.messages and wakes a wait for one.
+EM_JS(char*, page_take_message, (), {
+  var v = Module.vaurel;
+  var m = v && v.messages && v.messages.shift();
+  if (m === undefined || m === null) return 0;
+  // What is taken no longer interrupts a wait for input; a later message does.
+  if (v.messages.length == 0) v.queue = v.queue.filter(function(e) { return e.kind != 4; });
+  var size = lengthBytesUTF8(m) + 1;
+  var text = _malloc(size);
+  stringToUTF8(m, text, size);
+  return text;
+});
+
+EM_ASYNC_JS(void, page_wait_message, (), {
+  var v = Module.vaurel;
+  v.messages = v.messages || [];
+  if (v.messages.length > 0) return;
+  await new Promise(function(resolve) { v.wakeMessage = resolve; });
+});
+
+EM_JS(void, page_send, (const char* json), {
+  if (Module.sendToServer) Module.sendToServer(UTF8ToString(json));
 });
 
 // Takes the working folder for a change, under the lock that all the page's tabs share, and reads
@@ -503,6 +531,11 @@ struct WebPlatform final : Platform {
           place();
           continue;
         }
+        if (raw[0] == raw_message) {
+          PlatformEvent e;
+          e.kind = PlatformEvent::message;
+          return e;
+        }
         if (raw[0] != raw_key) mouse = window_to_area(view, area_width, area_height, raw[1], raw[2]);
         if (raw[0] == raw_release) continue;
         PlatformEvent e;
@@ -532,6 +565,20 @@ struct WebPlatform final : Platform {
   void beep(int frequency_hz, int duration_ms) override { page_tone(frequency_hz, duration_ms); }
 
   void playing(bool in_progress) override { page_playing(in_progress ? 1 : 0); }
+
+  std::optional<std::string> next_message(bool wait) override {
+    for (;;) {
+      if (char* text = page_take_message()) {
+        std::string m(text);
+        std::free(text);
+        return m;
+      }
+      if (!wait) return std::nullopt;
+      page_wait_message();
+    }
+  }
+
+  void send(std::string_view json) override { page_send(std::string(json).c_str()); }
 };
 
 }  // namespace

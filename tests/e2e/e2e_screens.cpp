@@ -13,6 +13,7 @@
 //     menu_gap N                           between menu entries N and N + 1, where nothing answers
 //     configuration N                      the middle of line N's box on the new game's screen (0 to 8)
 //     ticket KIND                          the middle of a ticket button (metro bus taxi black double)
+//     detective N                          the middle of detective N's disc, when detectives are chosen
 //     station N                            the centre of station N
 //   e2e_screens colour NAME              RRGGBB: prompt, red_detective, strip
 //   e2e_screens region NAME              X Y W H of a region of the game screen:
@@ -188,6 +189,8 @@ bool named_point(const std::string& name, const char* arg, Point& p) {
         bottom_up(RectZone{layout.box_left, layout.box_bottom(n), layout.box_width, layout.line_height}));
   } else if (name == "ticket" && arg != nullptr && ticket_button(arg) != nullptr) {
     p = middle(ticket_button(arg)->zone);
+  } else if (name == "detective" && arg != nullptr && in_range(arg, 0, detective_count - 1, n)) {
+    p = {detective_disc_zone(n).x, detective_disc_zone(n).y};  // like the ticket buttons beside it
   } else if (name == "station" && arg != nullptr && in_range(arg, 0, station_count - 1, n)) {
     p = make_board().station_coords[static_cast<std::size_t>(n)];
   } else {

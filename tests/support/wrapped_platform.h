@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "ui/headless_platform.h"
@@ -25,6 +26,8 @@ struct WrappedPlatform : Platform {
   void sleep_seconds(double seconds) override { inner.sleep_seconds(seconds); }
   std::int64_t wall_clock_seconds() override { return inner.wall_clock_seconds(); }
   void beep(int frequency_hz, int duration_ms) override { inner.beep(frequency_hz, duration_ms); }
+  std::optional<std::string> next_message(bool wait) override { return inner.next_message(wait); }
+  void send(std::string_view json) override { inner.send(json); }
 };
 
 }  // namespace vaurel

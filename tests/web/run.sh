@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end tests of the browser page in headless Chromium: tests/web/run.sh WEB_BUILD NATIVE_BUILD
 # WEB_BUILD holds site/ and bench/ (emcmake cmake); NATIVE_BUILD gives e2e_screens, which draws the
-# screens the page must show with the game's own code. Needs node, Debian's chromium and the
+# screens the page must show with the game's own code, and vaurel-serveur. Needs node, Debian's chromium and the
 # pinned playwright-core in tests/web/node_modules (scripts/web --test installs them).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -26,3 +26,6 @@ address=$(head -1 "$work/address")
 SITE=${address}site/ BENCH=${address}bench/plan_bench.html WASM=$web/site/vaurel.wasm \
   SCREENS=$native/e2e_screens SHOTS=$web/e2e-shots \
   node "$here/e2e.mjs"
+
+# A game across devices against the real game server, started by the test.
+SITE_FOLDER=$web/site SERVER=$native/vaurel-serveur SCREENS=$native/e2e_screens node "$here/plusieurs.mjs"

@@ -1,0 +1,250 @@
+// A game played across devices, in headless Chromium against the real vaurel-serveur started here:
+// a desktop makes the room and holds the red and yellow detectives, a phone-sized touch screen
+// holds the fugitive, a third device holds the violet detective, the computer the blue one. They
+// play a whole game to its end by clicks and taps on the game screen; the phone's page is reloaded
+// and the server killed (kill -9) and started again in the middle. Every frame the detectives'
+// devices receive is kept and checked: the fugitive's station is in none before it is public.
+// Also a watcher by the room's code, a link opened a second time, a wrong link, and the time from
+// a move on one device to its display on the others (median, over loopback).
+//
+// Environment: SITE_FOLDER (build-web/site), SERVER (the vaurel-serveur program), SCREENS (the
+// e2e_screens program), CHROMIUM (default /usr/bin/chromium).
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import pw from 'playwright-core';
+
+const screens = process.env.SCREENS;
+const work = mkdtempSync(join(tmpdir(), 'vaurel-plusieurs-'));
+process.on('exit', () => rmSync(work, { recursive: true, force: true }));
+
+const helper = (...args) => execFileSync(screens, args.map(String), { encoding: 'latin1' }).trim();
+const point = (...name) => helper('point', ...name).split(' ').map(Number);
+const [, , windowWidth, windowHeight] = helper('geometry').split(' ').map(Number);
+const stations = [];
+for (let n = 0; n < 199; n++) stations.push(point('station', n));
+const tickets = Object.fromEntries(['metro', 'bus', 'taxi', 'black', 'double'].map((k) => [k, point('ticket', k)]));
+const discs = [0, 1, 2, 3, 4].map((d) => point('detective', d));
+
+// ---- The server ----------------------------------------------------------------------------
+
+let server = null;
+async function startServer(port) {
+  const child = spawn(process.env.SERVER, ['--donnees', join(work, 'donnees'), '--site', process.env.SITE_FOLDER,
+    '--port', String(port)], { stdio: ['ignore', 'pipe', 'inherit'] });
+  process.on('exit', () => child.kill('SIGKILL'));
+  const line = await new Promise((resolve) => child.stdout.once('data', (d) => resolve(String(d))));
+  server = child;
+  return Number(/:(\d+)\//.exec(line)[1]);
+}
+async function killServer() {
+  server.kill('SIGKILL');
+  await new Promise((resolve) => server.once('exit', resolve));
+}
+
+const port = await startServer(0);
+const site = `http://127.0.0.1:${port}/`;
+
+// ---- The devices -----------------------------------------------------------------------------
+
+const browser = await pw.chromium.launch({
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  args: ['--no-sandbox', '--disable-gpu', '--no-first-run'],
+  headless: true,
+});
+async function device(options = {}) {
+  const context = await browser.newContext({ viewport: { width: 1100, height: 720 }, ...options });
+  const page = await context.newPage();
+  page.on('pageerror', (e) => console.log(`page error: ${e.message}`));
+  const frames = [];
+  page.on('websocket', (ws) => ws.on('framereceived', (f) => frames.push(String(f.payload))));
+  return { context, page, frames };
+}
+const desktop = await device();
+const phone = await device({ viewport: { width: 844, height: 390 }, hasTouch: true, isMobile: true,
+  deviceScaleFactor: 2 });
+const third = await device();
+
+const view = (d) => d.page.evaluate(() => (window.Module && Module.salon ? Module.salon.view : null));
+const state = (d) => d.page.locator('#etat-salon').textContent();
+
+async function pointAt(page, [column, row]) {
+  const box = await page.locator('#vaurel').boundingBox();
+  return [box.x + ((column + 0.5) * box.width) / windowWidth, box.y + ((row + 0.5) * box.height) / windowHeight];
+}
+async function press(d, at) {
+  const [x, y] = await pointAt(d.page, at);
+  if (d === phone) {
+    await d.page.touchscreen.tap(x, y);
+  } else {
+    await d.page.mouse.click(x, y);
+  }
+}
+// The game waits for input: the page marks its canvas meanwhile.
+const waiting = (d) => d.page.waitForSelector('#vaurel[data-waiting="1"]');
+
+// ---- The room ------------------------------------------------------------------------------
+
+await desktop.page.goto(site);
+await desktop.page.click('#plusieurs:not([disabled])');
+await desktop.page.selectOption('#appareil-vaurel', 'A');
+await desktop.page.selectOption('#joueur-violet', 'humain');
+await desktop.page.selectOption('#appareil-violet', 'B');
+await desktop.page.selectOption('#joueur-bleu', 'ordinateur');
+await desktop.page.click('#creer-salon');
+await desktop.page.waitForSelector('#code-salon:not(:empty)');
+const link = async (role) => desktop.page.getAttribute(`#lien-${role}`, 'href');
+const fugitiveLink = await link('vaurel');
+const violetLink = await link('violet');
+const code = await desktop.page.textContent('#code-salon');
+assert.match(code, /^[2-9A-HJKMNP-Z]{8}$/, 'the watch code');
+assert.equal(fugitiveLink.split('#')[0], site, 'the links open the page of this server');
+await desktop.page.waitForSelector('#liens img.qr[src^="data:image/"]');  // a QR code of each link
+
+// Joining by a link asks for the start click first.
+for (const [d, address] of [[phone, fugitiveLink], [third, violetLink]]) {
+  await d.page.goto(address);
+  await d.page.waitForSelector('#commencer:not([disabled])');
+  assert.ok(!(await d.page.url()).includes('jeton'), 'the token leaves the address bar');
+  await d.page.click('#commencer');
+}
+await desktop.page.click('#entrer-salon');
+for (const d of [desktop, phone, third]) await d.page.waitForFunction(() => Module.salon && Module.salon.view);
+assert.equal((await view(phone)).sieges.vaurel, true);
+assert.deepEqual((await view(desktop)).sieges.detectives, [0, 1]);
+assert.deepEqual((await view(third)).sieges.detectives, [2]);
+
+// A link already held by another device is refused; a wrong link too.
+for (const [address, words] of [[violetLink, /déjà utilisé par un autre appareil/],
+  [`${site}#salle=${code}&jeton=${'0'.repeat(32)}`, /n'ouvre aucune partie/]]) {
+  const other = await device();
+  await other.page.goto(address);
+  await other.page.click('#commencer:not([disabled])');
+  await other.page.waitForSelector('#erreur:not([hidden])');
+  assert.match(await other.page.textContent('#erreur'), words);
+  await other.context.close();
+}
+
+// A watcher by the code, from the start screen's form.
+const watcher = await device();
+await watcher.page.goto(site);
+await watcher.page.click('#plusieurs:not([disabled])');
+await watcher.page.fill('#regarder-code', code.toLowerCase());
+await watcher.page.click('#regarder');
+await watcher.page.waitForFunction(() => Module.salon && Module.salon.view);
+
+// ---- The game --------------------------------------------------------------------------------
+
+// The device whose turn it is, and its view.
+async function mover() {
+  for (;;) {
+    for (const d of [phone, desktop, third]) {
+      const v = await view(d);
+      if (v && v.a_jouer) return { d, v };
+      if (v && v.tour === 'fin') return { d: null, v };
+    }
+    await desktop.page.waitForTimeout(20);
+  }
+}
+const ticketOrder = ['taxi', 'bus', 'metro', 'black'];
+const choose = (destinations) => ticketOrder.find((k) => destinations[k] && destinations[k].length > 0);
+
+let moves = 0;
+let reloaded = false;
+let restarted = false;
+for (;;) {
+  const { d, v } = await mover();
+  if (!d) break;
+  const before = JSON.stringify(v);
+  await waiting(d);
+  if (v.a_jouer.joueur === 'vaurel') {
+    const a = v.a_jouer;
+    if (a.doit_passer || (a.coup_double_oblige && !a.coup_double_en_cours)) {
+      await press(d, point('centre'));
+    } else {
+      const k = choose(a.destinations);
+      await press(d, tickets[k]);
+      await waiting(d);
+      await press(d, stations[a.destinations[k][0]]);
+    }
+  } else {
+    const mine = v.a_jouer.detectives;
+    const who = mine[0];
+    if (mine.length > 1) {
+      await press(d, discs[who.numero]);
+      await waiting(d);
+    }
+    const k = choose(who.destinations);
+    await press(d, tickets[k]);
+    await waiting(d);
+    await press(d, stations[who.destinations[k][0]]);
+  }
+  moves += 1;
+  if (process.env.VERBOSE) console.log(`move ${moves}: ${v.tour}, ${JSON.stringify(v.a_jouer)}`);
+  await d.page.waitForFunction((b) => JSON.stringify(Module.salon.view) !== b, before);
+
+  if (!reloaded && v.coups_joues >= 2 && v.tour === 'detectives') {
+    // The phone comes back to its seat by itself.
+    reloaded = true;
+    await phone.page.reload();
+    await phone.page.waitForFunction(() => Module.salon && Module.salon.view && Module.salon.view.sieges.vaurel);
+  }
+  if (!restarted && v.coups_joues >= 5 && v.tour === 'detectives') {
+    restarted = true;
+    await killServer();
+    await desktop.page.waitForFunction(() => /reconnexion/.test(document.getElementById('etat-salon').textContent));
+    await startServer(port);
+    for (const x of [desktop, phone, third]) {
+      await x.page.waitForFunction(() => !/reconnexion|injoignable/.test(document.getElementById('etat-salon').textContent));
+    }
+  }
+}
+assert.ok(reloaded && restarted, 'the reload and the restart happened during the game');
+const end = await view(desktop);
+assert.equal(end.tour, 'fin');
+for (const d of [desktop, phone, third, watcher]) {
+  await d.page.waitForFunction(() => Module.salon.view.tour === 'fin');
+  assert.match(await state(d), /La partie est terminée/);
+}
+assert.equal(await desktop.page.isVisible('#rejouer'), true, 'a seat may ask for another game');
+
+// No frame to the detectives' devices or the watcher names the fugitive's station before it is public.
+for (const d of [desktop, third, watcher]) {
+  assert.ok(d.frames.length > 10, 'frames were recorded');
+  for (const text of d.frames) {
+    const m = JSON.parse(text);
+    if (m.type !== 'vue') continue;
+    assert.equal(m.vaurel.station, undefined, 'no station of the fugitive');
+    assert.ok(!m.a_jouer || m.a_jouer.joueur !== 'vaurel', 'no turn of the fugitive');
+    if (m.tour !== 'fin') assert.ok(!text.includes('station_vaurel'), 'no end yet');
+    // He shows himself after his 3rd, 8th, 13th, 18th and 24th moves only.
+    for (const a of m.apparitions) assert.ok(a.coup === 0 || [3, 8, 13, 18, 24].includes(a.coup));
+  }
+}
+
+// From a move on one device to its display on the others.
+const sent = [];
+const shown = [];
+for (const d of [desktop, phone, third]) {
+  const t = await d.page.evaluate(() => ({ sent: Module.salon.sentAt, shown: Module.salon.shownAt }));
+  sent.push(...t.sent.map((at) => ({ at, d })));
+  shown.push(...t.shown.map((at) => ({ at, d })));
+}
+const delays = [];
+for (const s of sent) {
+  for (const d of [desktop, phone, third]) {
+    if (d === s.d) continue;
+    const next = shown.filter((x) => x.d === d && x.at >= s.at).map((x) => x.at);
+    if (next.length > 0) delays.push(Math.min(...next) - s.at);
+  }
+}
+delays.sort((a, b) => a - b);
+const median = delays[Math.floor(delays.length / 2)];
+console.log(`plusieurs: ${moves} moves by clicks and taps; from a move to its display on the other devices: ` +
+  `median ${median.toFixed(1)} ms over ${delays.length} displays (goal 100 ms${median <= 100 ? '' : ', OVER'})`);
+
+await browser.close();
+server.kill('SIGKILL');
+console.log('plusieurs: ok');

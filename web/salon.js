@@ -1,0 +1,527 @@
+// A game played across devices: the room's creation form, the invitations (links, QR codes, copy,
+// the system's share sheet), joining by a link, watching by the room's code, and the page's
+// connection to the game server. The game itself (the game screen, this device's turns) runs in
+// the program started with --plusieurs: this file hands it every server message in the compact
+// form its flow/remote_game.h describes, and sends the moves it makes. Loaded after page.js.
+'use strict';
+
+var roles = ['vaurel', 'rouge', 'jaune', 'violet', 'bleu', 'bleu-ciel'];
+var roleNames = ['le vaurel', 'le détective rouge', 'le détective jaune', 'le détective violet',
+                 'le détective bleu', 'le détective bleu ciel'];
+var storedSeat = 'vaurel-salon';
+var ticketNumbers = {metro: 0, bus: 1, taxi: 2, black: 3};
+
+// The server's view in the compact form the game reads (flow/remote_game.h).
+function compactView(m) {
+  var lines = ['vue'];
+  var seats = m.sieges || {vaurel: false, detectives: []};
+  var held = [0, 0, 0, 0, 0];
+  (seats.detectives || []).forEach(function(d) { held[d] = 1; });
+  lines.push('sieges ' + (seats.vaurel ? 1 : 0) + ' ' + held.join(' '));
+  var c = m.configuration;
+  lines.push('options ' + (c.black_tickets ? 1 : 0) + ' ' + (c.tickets_limites ? 1 : 0) + ' '
+             + (c.vaurel == 'humain' ? 1 : 0));
+  lines.push('tour ' + {vaurel: 0, detectives: 1, fin: 2}[m.tour]);
+  lines.push('coups ' + m.coups_joues);
+  var f = m.vaurel, t = f.tickets;
+  lines.push('vaurel ' + [t.metro, t.bus, t.taxi, t.black, f.coups_doubles].join(' ')
+             + (typeof f.station == 'number' ? ' ' + f.station : ''));
+  m.detectives.forEach(function(d) {
+    var player = {absent: 0, humain: 1, ordinateur: 2}[d.joueur];
+    lines.push('detective ' + d.numero + ' ' + player
+               + (player ? ' ' + [d.station, d.tickets.metro, d.tickets.bus, d.tickets.taxi].join(' ') : ''));
+  });
+  lines.push('lieux' + m.lieux_possibles.map(function(l) { return ' ' + l.station + ' ' + l.classe; }).join(''));
+  m.tickets_utilises.forEach(function(turn) {
+    lines.push('tickets' + turn.map(function(k) { return ' ' + ticketNumbers[k]; }).join(''));
+  });
+  if (m.detectives_a_jouer) lines.push('a_jouer' + m.detectives_a_jouer.map(function(d) { return ' ' + d; }).join(''));
+  (m.marques || []).forEach(function(k) { lines.push('marque ' + k.numero + ' ' + k.station); });
+  if (m.fin) {
+    lines.push('fin ' + {vaurel_trouve: 0, vaurel_sur_detective: 1, vaurel_gagne: 2}[m.fin.issue] + ' '
+               + (m.fin.detective || 0) + ' ' + m.fin.station_vaurel);
+  }
+  var destinations = function(prefix, by) {
+    Object.keys(by).forEach(function(k) {
+      lines.push(prefix + ticketNumbers[k] + by[k].map(function(s) { return ' ' + s; }).join(''));
+    });
+  };
+  var a = m.a_jouer;
+  if (a && a.joueur == 'vaurel') {
+    lines.push('joue_vaurel ' + [a.depuis, a.doit_passer ? 1 : 0, a.coup_double_possible ? 1 : 0,
+                                 a.coup_double_oblige ? 1 : 0, a.coup_double_en_cours ? 1 : 0,
+                                 a.etapes_jouees.length].join(' '));
+    destinations('dest_vaurel ', a.destinations);
+  } else if (a && a.joueur == 'detectives') {
+    a.detectives.forEach(function(d) {
+      lines.push('joue_detective ' + d.numero);
+      destinations('dest_detective ' + d.numero + ' ', d.destinations);
+    });
+  }
+  return lines.join('\n');
+}
+
+// The device's seat in the room, kept by the browser so that a reload or a lost network brings it
+// back: {salle, jeton}, or {salle, regarder: true} for a watcher.
+function readSeat() {
+  try {
+    var s = JSON.parse(localStorage.getItem(storedSeat));
+    return s && typeof s.salle == 'string' ? s : null;
+  } catch (e) {
+    return null;
+  }
+}
+function keepSeat(seat) {
+  try {
+    if (seat) {
+      localStorage.setItem(storedSeat, JSON.stringify(seat));
+    } else {
+      localStorage.removeItem(storedSeat);
+    }
+  } catch (e) {
+  }
+}
+
+var salon = {
+  socket: null,
+  seat: null,        // what this device shows the server when it connects
+  creating: null,    // the creation request, until the room is made
+  started: false,    // the game screen runs
+  failures: 0,       // connections lost or refused in a row
+  view: null,        // the last view, as JSON
+  sentAt: [],        // when this device sent its moves (ms since the epoch), for the timing
+  shownAt: [],       // when the game screen showed a new view
+};
+Module.salon = salon;  // for tools and tests
+
+function now() { return performance.timeOrigin + performance.now(); }
+
+function tellState(text) { element('etat-salon').textContent = text; }
+
+function linkFor(seat) {
+  var base = window.location.origin + window.location.pathname;
+  return base + '#' + (seat.jeton ? 'salle=' + seat.salle + '&jeton=' + seat.jeton : 'regarder=' + seat.salle);
+}
+
+function handToGame(text) {
+  var v = Module.vaurel || (Module.vaurel = {queue: [], wake: null, pointers: 0, running: false});
+  v.messages = v.messages || [];
+  v.messages.push(text);
+  salon.pendingView = now();
+  // Also as input, so that the game leaves a choice that the new view makes out of date.
+  if (v.running && v.push && !v.queue.some(function(e) { return e.kind == 4; })) {
+    v.push({kind: 4, x: 0, y: 0, held: false, key: 0, reach: 0});
+  }
+  if (v.wakeMessage) {
+    var wake = v.wakeMessage;
+    v.wakeMessage = null;
+    wake();
+  }
+}
+
+// Whose turn it is, while others play, said in the page as in the game's prompt area.
+function turnText(m) {
+  if (m.tour == 'fin') return 'La partie est terminée.';
+  var seats = m.sieges || {vaurel: false, detectives: []};
+  if (m.tour == 'vaurel') return seats.vaurel ? 'À vous de jouer.' : 'Au tour du vaurel…';
+  var others = (m.detectives_a_jouer || []).filter(function(d) { return seats.detectives.indexOf(d) < 0; });
+  if (m.a_jouer) return 'À vous de jouer.';
+  if (others.length > 0) return 'Au tour du détective ' + m.detectives[others[0]].nom + '…';
+  return 'Au tour des détectives…';
+}
+
+function received(m) {
+  if (m.type == 'salle_creee') {
+    salon.failures = 0;
+    salon.seat = {salle: m.salle, jeton: m.jeton};
+    keepSeat(salon.seat);
+    showInvitations(m);
+  } else if (m.type == 'vue') {
+    salon.failures = 0;
+    salon.view = m;
+    handToGame(compactView(m));
+    tellState(turnText(m));
+    element('rejouer').hidden = !(m.tour == 'fin' && salon.seat && salon.seat.jeton);
+  } else if (m.type == 'refus') {
+    handToGame('refus');
+    tellState('Coup refusé : ' + m.message);
+  } else if (m.type == 'presences') {
+    tellPresence(m);
+  } else if (m.type == 'erreur') {
+    refused(m);
+  }
+}
+
+// The players still awaited, or the one whose device left: the game waits for them.
+function tellPresence(m) {
+  salon.presence = m.appareils;
+  var missing = m.appareils.filter(function(here) { return !here; }).length;
+  if (missing == 0) {
+    if (salon.view) tellState(turnText(salon.view));
+    return;
+  }
+  tellState(m.commencee ? 'Un joueur s\'est déconnecté : la partie l\'attend.'
+                        : 'En attente des joueurs invités (' + missing + ' appareil'
+                              + (missing > 1 ? 's' : '') + ')…');
+}
+
+function refused(m) {
+  var words = {
+    jeton_invalide: 'Ce lien n\'ouvre aucune partie : il est incomplet, ou la partie n\'existe plus.',
+    siege_occupe: 'Ce lien est déjà utilisé par un autre appareil : la place qu\'il ouvre est prise.',
+    salle_inconnue: 'Aucune partie ne porte ce code.',
+  };
+  var text = words[m.code] || m.message;
+  if (m.code == 'jeton_invalide' || m.code == 'siege_occupe' || m.code == 'salle_inconnue') {
+    // This device has no seat there: it stops trying.
+    keepSeat(null);
+    salon.seat = null;
+    if (salon.socket) salon.socket.close();
+    salon.socket = null;
+    leaveGameScreen();
+    cannotJoin(text);
+    return;
+  }
+  tellState(text);
+}
+
+function cannotJoin(text) {
+  element('accueil').hidden = false;
+  element('salon').hidden = true;
+  element('erreur').textContent = text;
+  element('erreur').hidden = false;
+}
+
+function hello() {
+  if (salon.creating) return salon.creating;
+  if (salon.seat.jeton) return {v: 1, type: 'rejoindre', salle: salon.seat.salle, jeton: salon.seat.jeton};
+  return {v: 1, type: 'regarder', salle: salon.seat.salle};
+}
+
+function connect() {
+  var address = (window.location.protocol == 'https:' ? 'wss://' : 'ws://') + window.location.host + '/jeu';
+  var socket;
+  try {
+    socket = new WebSocket(address);
+  } catch (e) {
+    return lost();
+  }
+  salon.socket = socket;
+  socket.onopen = function() {
+    socket.send(JSON.stringify(hello()));
+    salon.creating = null;
+  };
+  socket.onmessage = function(e) {
+    if (socket != salon.socket) return;
+    var m;
+    try {
+      m = JSON.parse(e.data);
+    } catch (ignored) {
+      return;
+    }
+    if (salon.record) salon.record.push(e.data);
+    received(m);
+  };
+  socket.onclose = function() {
+    if (socket != salon.socket) return;
+    salon.socket = null;
+    lost();
+  };
+}
+
+// Tries again, sooner at first: a reload of the server or a short loss of network is back in a
+// second or two.
+function lost() {
+  if (!salon.seat && !salon.creating) return;
+  salon.failures++;
+  var wait = Math.min(10, salon.failures);
+  tellState(salon.failures <= 3 ? 'Connexion perdue : reconnexion en cours…'
+                                 : 'Le serveur est injoignable : nouvel essai dans ' + wait + ' s…');
+  setTimeout(connect, wait * 1000);
+}
+
+Module.sendToServer = function(json) {
+  salon.sentAt.push(now());
+  if (salon.socket && salon.socket.readyState == WebSocket.OPEN) {
+    salon.socket.send(json);
+  } else {
+    // Not lost: once back, the server's view asks for the move again.
+    tellState('Connexion perdue : reconnexion en cours…');
+  }
+};
+Module.gameShown = function() {
+  if (salon.pendingView) {
+    salon.shownAt.push(now());
+    salon.pendingView = 0;
+  }
+};
+
+function startGameScreen() {
+  if (salon.started) return;
+  salon.started = true;
+  makeAudio();
+  if (Module.audioContext && Module.audioContext.state == 'suspended') Module.audioContext.resume();
+  element('accueil').hidden = true;
+  element('salon').hidden = true;
+  element('plateau').hidden = false;
+  element('touches').hidden = !document.body.classList.contains('tactile');
+  element('quitter-salon').hidden = false;
+  Module.playing = true;
+  Module.callMain(['--plusieurs']);
+}
+
+function leaveGameScreen() {
+  element('plateau').hidden = true;
+  element('rejouer').hidden = true;
+}
+
+// The creation form: each role, the tickets, and for each person's role the device that plays it.
+function roleRow(i) {
+  var row = document.createElement('tr');
+  var name = document.createElement('th');
+  name.textContent = i == 0 ? 'Vaurel' : 'Détective ' + roleNames[i].replace('le détective ', '');
+  var kind = document.createElement('select');
+  kind.id = 'joueur-' + roles[i];
+  var kinds = i == 0 ? ['humain', 'ordinateur'] : ['humain', 'ordinateur', 'absent'];
+  var words = {humain: 'Humain', ordinateur: 'Ordinateur', absent: 'Absent'};
+  kinds.forEach(function(k) {
+    var o = document.createElement('option');
+    o.value = k;
+    o.textContent = words[k];
+    kind.appendChild(o);
+  });
+  if (i >= 3) kind.value = 'absent';
+  var where = document.createElement('select');
+  where.id = 'appareil-' + roles[i];
+  [['ici', 'sur cet appareil'], ['A', 'invité (appareil A)'], ['B', 'invité (appareil B)'],
+   ['C', 'invité (appareil C)'], ['D', 'invité (appareil D)'], ['E', 'invité (appareil E)']].forEach(function(p) {
+    var o = document.createElement('option');
+    o.value = p[0];
+    o.textContent = p[1];
+    where.appendChild(o);
+  });
+  where.value = i == 0 ? 'A' : 'ici';
+  var update = function() { where.disabled = kind.value != 'humain'; };
+  kind.addEventListener('change', update);
+  update();
+  [name, kind, where].forEach(function(e) {
+    var cell = e.tagName == 'TH' ? e : document.createElement('td');
+    if (cell != e) cell.appendChild(e);
+    row.appendChild(cell);
+  });
+  return row;
+}
+
+function creationRequest() {
+  var configuration = {vaurel: element('joueur-vaurel').value, detectives: [],
+                       black_tickets: element('tickets-noirs').checked,
+                       tickets_limites: !element('tickets-illimites').checked};
+  var devices = {ici: {vaurel: false, detectives: []}};
+  var order = [];
+  roles.forEach(function(role, i) {
+    var kind = element('joueur-' + role).value;
+    if (i > 0) configuration.detectives.push(kind);
+    if (kind != 'humain') return;
+    var where = element('appareil-' + role).value;
+    if (!devices[where]) {
+      devices[where] = {vaurel: false, detectives: []};
+      order.push(where);
+    }
+    if (i == 0) {
+      devices[where].vaurel = true;
+    } else {
+      devices[where].detectives.push(i - 1);
+    }
+  });
+  order.sort();
+  var list = [devices.ici].concat(order.map(function(k) { return devices[k]; }));
+  for (var i = 0; i < list.length; i++) {
+    if (list[i].vaurel && list[i].detectives.length > 0) {
+      return 'Le vaurel ne peut pas jouer sur le même appareil que des détectives : ils verraient où il va.';
+    }
+  }
+  if (configuration.detectives.every(function(k) { return k == 'absent'; })) {
+    return 'Il faut au moins un détective.';
+  }
+  return {v: 1, type: 'creer', configuration: configuration, appareils: list};
+}
+
+function seatRoles(seats) {
+  var out = [];
+  if (seats.vaurel) out.push(0);
+  seats.detectives.forEach(function(d) { out.push(d + 1); });
+  return out;
+}
+
+// The QR library is loaded only by a device that invites.
+function withQrCodes(then) {
+  if (typeof qrcode == 'function') return then();
+  salon.qrWaiting = (salon.qrWaiting || []).concat([then]);
+  if (salon.qrWaiting.length > 1) return;
+  loadScript('qrcode.js', function() {}, function() {
+    salon.qrWaiting.forEach(function(f) { f(); });
+    salon.qrWaiting = [];
+  });
+}
+
+function showInvitations(m) {
+  element('salon-form').hidden = true;
+  element('invitation').hidden = false;
+  element('code-salon').textContent = m.salle;
+  var watch = element('lien-regarder');
+  watch.href = watch.textContent = linkFor({salle: m.salle});
+  var list = element('liens');
+  list.textContent = '';
+  m.invitations.forEach(function(invitation) {
+    var link = linkFor({salle: m.salle, jeton: invitation.jeton});
+    var box = document.createElement('li');
+    var who = seatRoles(invitation.sieges);
+    var title = document.createElement('p');
+    title.textContent = 'Pour ' + who.map(function(r) { return roleNames[r]; }).join(' et ') + ' :';
+    box.appendChild(title);
+    who.forEach(function(r, k) {
+      var a = document.createElement('a');
+      a.id = 'lien-' + roles[r];
+      a.href = link;
+      a.textContent = link;
+      a.className = 'lien';
+      a.hidden = k > 0;  // one link per device; its other roles' ids point at the same link
+      box.appendChild(a);
+    });
+    var picture = document.createElement('img');
+    picture.alt = 'Code QR du lien';
+    picture.className = 'qr';
+    withQrCodes(function() {
+      var qr = qrcode(0, 'M');
+      qr.addData(link);
+      qr.make();
+      picture.src = qr.createDataURL(4, 4);
+    });
+    box.appendChild(picture);
+    var copy = document.createElement('button');
+    copy.type = 'button';
+    copy.textContent = 'Copier le lien';
+    copy.addEventListener('click', function() {
+      var done = function() { copy.textContent = 'Lien copié'; };
+      if (navigator.clipboard) {
+        navigator.clipboard.writeText(link).then(done, function() { copy.textContent = 'Copie impossible'; });
+      }
+    });
+    box.appendChild(copy);
+    if (navigator.share) {
+      var share = document.createElement('button');
+      share.type = 'button';
+      share.textContent = 'Partager';
+      share.addEventListener('click', function() {
+        navigator.share({title: 'Le vaurel', text: 'Une partie du vaurel vous attend.', url: link}).catch(function() {});
+      });
+      box.appendChild(share);
+    }
+    list.appendChild(box);
+  });
+}
+
+roles.forEach(function(role, i) { element('salon-roles').appendChild(roleRow(i)); });
+
+element('plusieurs').addEventListener('click', function() {
+  element('erreur').hidden = true;
+  element('accueil').hidden = true;
+  element('salon').hidden = false;
+  element('salon-form').hidden = false;
+  element('invitation').hidden = true;
+});
+element('salon-retour').addEventListener('click', function() {
+  element('salon').hidden = true;
+  element('accueil').hidden = false;
+});
+element('salon-form').addEventListener('submit', function(e) {
+  e.preventDefault();
+  var request = creationRequest();
+  if (typeof request == 'string') {
+    element('salon-erreur').textContent = request;
+    element('salon-erreur').hidden = false;
+    return;
+  }
+  element('salon-erreur').hidden = true;
+  salon.creating = request;
+  connect();
+});
+element('entrer-salon').addEventListener('click', function() { becomePlayer(salon.seat); });
+element('regarder-form').addEventListener('submit', function(e) {
+  e.preventDefault();
+  var code = element('regarder-code').value.trim().toUpperCase();
+  if (!code) return;
+  becomePlayer({salle: code, regarder: true});
+});
+element('rejouer').addEventListener('click', function() {
+  element('rejouer').blur();
+  if (salon.socket) salon.socket.send(JSON.stringify({v: 1, type: 'rejouer'}));
+});
+element('quitter-salon').addEventListener('click', function() {
+  keepSeat(null);
+  window.location.hash = '';
+  window.location.reload();
+});
+
+// A link opened: its seat (or the watching) waits for the start click, for the sound. A seat kept
+// from before comes back without asking once the game can run.
+(function() {
+  var fragment = new URLSearchParams(window.location.hash.slice(1));
+  var seat = null;
+  if (fragment.get('salle') && fragment.get('jeton')) {
+    seat = {salle: fragment.get('salle'), jeton: fragment.get('jeton')};
+  } else if (fragment.get('regarder')) {
+    seat = {salle: fragment.get('regarder'), regarder: true};
+  }
+  if (seat) {
+    // The token leaves the address bar, where a screenshot or a shared screen would show it.
+    history.replaceState(null, '', window.location.pathname + window.location.search);
+    salon.linkSeat = seat;
+    element('commencer').textContent = seat.jeton ? 'Cliquez pour rejoindre la partie' : 'Cliquez pour regarder la partie';
+    return;
+  }
+  salon.keptSeat = readSeat();
+  if (salon.keptSeat) element('commencer').textContent = 'Cliquez pour reprendre la partie';
+})();
+
+// Called by page.js instead of the single-screen game when a room is to be joined.
+Module.joinRoom = function() {
+  var seat = salon.linkSeat || salon.keptSeat;
+  if (!seat) return false;
+  salon.seat = seat;
+  keepSeat(seat);
+  startGameScreen();
+  connect();
+  return true;
+};
+Module.onRoomReady = function() {
+  if (!salon.program) return;
+  // The saved games belong to the single-screen program.
+  element('exporter').disabled = true;
+  element('importer').disabled = true;
+  if (salon.keptSeat && !salon.linkSeat) Module.joinRoom();
+};
+
+// The program: the single-screen game, or the game across devices when a room is to be joined
+// (a second program, so that the single-screen page stays small).
+function loadScript(name, failed, loaded) {
+  var script = document.createElement('script');
+  script.src = name;
+  script.onerror = failed;
+  if (loaded) script.onload = loaded;
+  document.body.appendChild(script);
+}
+salon.program = !!(salon.linkSeat || salon.keptSeat);
+if (!servedFromFile && typeof WebAssembly == 'object') {
+  loadScript(salon.program ? 'vaurel-plusieurs.js' : 'vaurel.js', cannotLoad);
+}
+
+// A device that has joined or made a room starts again as its player, with the game across devices.
+function becomePlayer(seat) {
+  keepSeat(seat);
+  if (salon.socket) {
+    salon.socket.onclose = null;
+    salon.socket.close();
+  }
+  window.location.reload();
+}
