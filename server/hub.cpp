@@ -32,6 +32,18 @@ void send_views(const Hub& hub, const std::string& code, std::vector<Outgoing>& 
   }
 }
 
+// Who is there, to every connection of the room: each one that joins or leaves changes it.
+void send_presence(const Hub& hub, const std::string& code, std::vector<Outgoing>& out) {
+  const Presence& p = hub.presence.at(code);
+  std::vector<bool> here;
+  for (ConnectionId c : p.devices) here.push_back(c != 0);
+  const std::string text = presence_text(here, !hub.rooms.at(code).actions.empty());
+  for (ConnectionId c : p.devices) {
+    if (c != 0) out.push_back(Outgoing{c, text});
+  }
+  for (ConnectionId w : p.watchers) out.push_back(Outgoing{w, text});
+}
+
 std::string new_code(const Hub& hub) {
   for (;;) {
     std::string code = make_watch_code();
@@ -68,6 +80,7 @@ Reply create(Hub& hub, ConnectionId from, const CreateRequest& request, std::int
   hub.presence.emplace(code, std::move(p));
   hub.attached[from] = Attachment{code, 0};
   send_views(hub, code, r.messages);
+  send_presence(hub, code, r.messages);
   return r;
 }
 
@@ -97,6 +110,7 @@ Reply join(Hub& hub, ConnectionId from, const JoinRequest& request, std::int64_t
   hub.attached[from] = Attachment{request.room, device};
   Reply r;
   r.messages.push_back(Outgoing{from, device_view(*hub.board, it->second, device)});
+  send_presence(hub, request.room, r.messages);
   return r;
 }
 
@@ -113,6 +127,7 @@ Reply watch(Hub& hub, ConnectionId from, const WatchRequest& request) {
   hub.attached[from] = Attachment{request.room, -1};
   Reply r;
   r.messages.push_back(Outgoing{from, watcher_view(it->second)});
+  send_presence(hub, request.room, r.messages);
   return r;
 }
 
@@ -144,6 +159,33 @@ Reply play(Hub& hub, ConnectionId from, const PlayRequest& request, std::int64_t
   return r;
 }
 
+// A new game in the room, dealt from a new seed, for the same devices and tokens: a restarted server
+// finds it as any room, from its seed and its moves.
+Reply replay(Hub& hub, ConnectionId from, std::int64_t now) {
+  const auto a = hub.attached.find(from);
+  if (a == hub.attached.end() || a->second.device < 0) {
+    return error_reply(hub, from, ErrorMessage{"sans_siege", "Cette connexion ne tient aucune place."});
+  }
+  const std::string code = a->second.room;
+  Room& room = hub.rooms.at(code);
+  // Two devices may ask at once: the second finds the new game begun, which is no fault of its own.
+  if (room.round.stage != Stage::over) {
+    return error_reply(hub, from, ErrorMessage{"partie_en_cours", "La partie n'est pas terminée."}, false);
+  }
+  Room next = make_room(*hub.board, code, make_seed(), room.configuration, room.devices, now);
+  next.created = room.created;
+  try {
+    hub.store->replace_room(stored_room(next));
+  } catch (const std::exception&) {
+    return error_reply(hub, from, ErrorMessage{"stockage", "La nouvelle partie n'a pas pu être enregistrée."},
+                       false);
+  }
+  room = std::move(next);
+  Reply r;
+  send_views(hub, code, r.messages);
+  return r;
+}
+
 }  // namespace
 
 std::vector<std::string> load_rooms(Hub& hub) {
@@ -169,6 +211,7 @@ Reply receive(Hub& hub, ConnectionId from, std::string_view text, std::int64_t n
   const bool attached = hub.attached.count(from) != 0;
   if (std::holds_alternative<PlayRequest>(request))
     return play(hub, from, std::get<PlayRequest>(request), now);
+  if (std::holds_alternative<ReplayRequest>(request)) return replay(hub, from, now);
   if (attached) {
     return error_reply(hub, from,
                        ErrorMessage{"deja_dans_une_salle", "Cette connexion est déjà dans une salle."});
@@ -186,17 +229,22 @@ Reply receive(Hub& hub, ConnectionId from, std::string_view text, std::int64_t n
   return watch(hub, from, std::get<WatchRequest>(request));
 }
 
-void disconnect(Hub& hub, ConnectionId connection) {
+std::vector<Outgoing> disconnect(Hub& hub, ConnectionId connection) {
   hub.errors.erase(connection);
   const auto a = hub.attached.find(connection);
-  if (a == hub.attached.end()) return;
-  Presence& p = hub.presence[a->second.room];
-  if (a->second.device >= 0) {
+  if (a == hub.attached.end()) return {};
+  const std::string code = a->second.room;
+  Presence& p = hub.presence[code];
+  const bool device = a->second.device >= 0;
+  if (device) {
     p.devices[static_cast<std::size_t>(a->second.device)] = 0;
   } else {
     p.watchers.erase(std::remove(p.watchers.begin(), p.watchers.end(), connection), p.watchers.end());
   }
   hub.attached.erase(a);
+  std::vector<Outgoing> out;
+  if (device && hub.rooms.count(code) != 0) send_presence(hub, code, out);
+  return out;
 }
 
 std::vector<ConnectionId> remove_idle_rooms(Hub& hub, std::int64_t now) {

@@ -56,8 +56,9 @@ std::vector<std::string> load_rooms(Hub& hub);
 
 // `may_create`: whether the sender's address may make one more room now.
 Reply receive(Hub& hub, ConnectionId from, std::string_view text, std::int64_t now, bool may_create = true);
-// A connection closed or timed out: its seats are free to be taken again by their token.
-void disconnect(Hub& hub, ConnectionId connection);
+// A connection closed or timed out: its seats are free to be taken again by their token. Returns what
+// to tell the room's other connections (who is still there).
+std::vector<Outgoing> disconnect(Hub& hub, ConnectionId connection);
 // Removes the rooms idle for 30 days; returns the connections that were attached to them.
 std::vector<ConnectionId> remove_idle_rooms(Hub& hub, std::int64_t now);
 

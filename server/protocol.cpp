@@ -365,7 +365,15 @@ std::variant<Request, ErrorMessage> parse_request(std::string_view text) {
     return Request{WatchRequest{std::move(*room)}};
   }
   if (*type == "jouer") return parse_play(o);
+  if (*type == "rejouer") return Request{ReplayRequest{}};
   return ErrorMessage{"type_inconnu", "Type de message inconnu."};
+}
+
+std::string presence_text(const std::vector<bool>& devices_here, bool begun) {
+  json::array here;
+  for (bool b : devices_here) here.emplace_back(b);
+  return json::serialize(json::object{
+      {"v", protocol_version}, {"type", "presences"}, {"appareils", std::move(here)}, {"commencee", begun}});
 }
 
 std::string error_text(const ErrorMessage& error) {

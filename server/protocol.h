@@ -33,7 +33,9 @@ struct WatchRequest {
 struct PlayRequest {
   Action action;
 };
-using Request = std::variant<CreateRequest, JoinRequest, WatchRequest, PlayRequest>;
+// A device asks for another game in its room, with the same seats, once the game is over.
+struct ReplayRequest {};
+using Request = std::variant<CreateRequest, JoinRequest, WatchRequest, PlayRequest, ReplayRequest>;
 
 struct ErrorMessage {
   std::string code;
@@ -52,6 +54,10 @@ struct Invitation {
 };
 std::string created_text(const Room& room, const std::string& own_token,
                          const std::vector<Invitation>& invitations);
+
+// Which of the room's devices are connected now (in the order of `creer`), and whether the game has
+// begun (a person's move made): the pages say that they wait for invited players, or for one who left.
+std::string presence_text(const std::vector<bool>& devices_here, bool begun);
 
 // The view of a watcher: the public record only.
 std::string watcher_view(const Room& room);

@@ -160,32 +160,43 @@ void SqliteStore::commit_batch() {
 }
 
 void SqliteStore::add_room(const StoredRoom& room) {
+  write([&] { insert_room(room); });
+}
+
+void SqliteStore::replace_room(const StoredRoom& room) {
   write([&] {
-    Statement s = prepare(db_, "INSERT INTO rooms VALUES (?, ?, ?, ?, ?)");
+    Statement s = prepare(db_, "DELETE FROM rooms WHERE code = ?");
     bind_text(s.get(), 1, room.code);
-    sqlite3_bind_int64(s.get(), 2, static_cast<sqlite3_int64>(room.seed));
-    bind_text(s.get(), 3, configuration_text(room.configuration));
-    sqlite3_bind_int64(s.get(), 4, room.created);
-    sqlite3_bind_int64(s.get(), 5, room.last_active);
     run(db_, s.get());
-    for (std::size_t i = 0; i < room.devices.size(); ++i) {
-      Statement d = prepare(db_, "INSERT INTO devices VALUES (?, ?, ?)");
-      bind_text(d.get(), 1, room.code);
-      sqlite3_bind_int64(d.get(), 2, static_cast<sqlite3_int64>(i));
-      bind_text(d.get(), 3, device_text(room.devices[i]));
-      run(db_, d.get());
-    }
-    for (std::size_t i = 0; i < room.actions.size(); ++i) {
-      Statement a = prepare(db_, "INSERT INTO actions VALUES (?, ?, ?, ?, ?, ?)");
-      bind_text(a.get(), 1, room.code);
-      sqlite3_bind_int64(a.get(), 2, static_cast<sqlite3_int64>(i));
-      sqlite3_bind_int(a.get(), 3, room.actions[i].player);
-      sqlite3_bind_int(a.get(), 4, static_cast<int>(room.actions[i].kind));
-      sqlite3_bind_int(a.get(), 5, room.actions[i].station);
-      sqlite3_bind_int(a.get(), 6, room.actions[i].ticket);
-      run(db_, a.get());
-    }
+    insert_room(room);
   });
+}
+
+void SqliteStore::insert_room(const StoredRoom& room) {
+  Statement s = prepare(db_, "INSERT INTO rooms VALUES (?, ?, ?, ?, ?)");
+  bind_text(s.get(), 1, room.code);
+  sqlite3_bind_int64(s.get(), 2, static_cast<sqlite3_int64>(room.seed));
+  bind_text(s.get(), 3, configuration_text(room.configuration));
+  sqlite3_bind_int64(s.get(), 4, room.created);
+  sqlite3_bind_int64(s.get(), 5, room.last_active);
+  run(db_, s.get());
+  for (std::size_t i = 0; i < room.devices.size(); ++i) {
+    Statement d = prepare(db_, "INSERT INTO devices VALUES (?, ?, ?)");
+    bind_text(d.get(), 1, room.code);
+    sqlite3_bind_int64(d.get(), 2, static_cast<sqlite3_int64>(i));
+    bind_text(d.get(), 3, device_text(room.devices[i]));
+    run(db_, d.get());
+  }
+  for (std::size_t i = 0; i < room.actions.size(); ++i) {
+    Statement a = prepare(db_, "INSERT INTO actions VALUES (?, ?, ?, ?, ?, ?)");
+    bind_text(a.get(), 1, room.code);
+    sqlite3_bind_int64(a.get(), 2, static_cast<sqlite3_int64>(i));
+    sqlite3_bind_int(a.get(), 3, room.actions[i].player);
+    sqlite3_bind_int(a.get(), 4, static_cast<int>(room.actions[i].kind));
+    sqlite3_bind_int(a.get(), 5, room.actions[i].station);
+    sqlite3_bind_int(a.get(), 6, room.actions[i].ticket);
+    run(db_, a.get());
+  }
 }
 
 void SqliteStore::add_action(const std::string& code, std::size_t index, const Action& action,

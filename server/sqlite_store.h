@@ -24,6 +24,7 @@ class SqliteStore : public RoomStore {
   void touch(const std::string& code, std::int64_t now) override;
   std::vector<StoredRoom> load_rooms() override;
   void remove_room(const std::string& code) override;
+  void replace_room(const StoredRoom& room) override;
 
   // Group commit: the writes between the two calls go to the disk in one transaction, one sync for all
   // of them. The server tells no device of any of them before commit_batch returns; a write that fails
@@ -35,6 +36,8 @@ class SqliteStore : public RoomStore {
   // One write: its own transaction, or a savepoint inside the batch.
   template <class Write>
   void write(Write&& w);
+  // The room's rows, inside a write.
+  void insert_room(const StoredRoom& room);
 
   sqlite3* db_ = nullptr;
   bool batch_ = false;

@@ -9,6 +9,8 @@ void MemoryStore::add_room(const StoredRoom& room) {
   rooms[room.code] = room;
 }
 
+void MemoryStore::replace_room(const StoredRoom& room) { add_room(room); }
+
 void MemoryStore::add_action(const std::string& code, std::size_t index, const Action& action,
                              std::int64_t now) {
   if (failing) throw std::runtime_error("stockage indisponible");

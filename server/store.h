@@ -34,6 +34,8 @@ class RoomStore {
   virtual void touch(const std::string& code, std::int64_t now) = 0;
   virtual std::vector<StoredRoom> load_rooms() = 0;
   virtual void remove_room(const std::string& code) = 0;
+  // Another game in the room: its seed, devices and moves in place of the old ones, in one write.
+  virtual void replace_room(const StoredRoom& room) = 0;
 };
 
 // In memory, for tests and for a server run without a data folder; `failing` makes every write throw.
@@ -45,6 +47,7 @@ class MemoryStore : public RoomStore {
   void touch(const std::string& code, std::int64_t now) override;
   std::vector<StoredRoom> load_rooms() override;
   void remove_room(const std::string& code) override;
+  void replace_room(const StoredRoom& room) override;
 
   std::map<std::string, StoredRoom> rooms;
   bool failing = false;

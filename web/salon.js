@@ -140,7 +140,7 @@ function received(m) {
     salon.failures = 0;
     salon.view = m;
     handToGame(compactView(m));
-    tellState(turnText(m));
+    refreshState();
     element('rejouer').hidden = !(m.tour == 'fin' && salon.seat && salon.seat.jeton);
   } else if (m.type == 'refus') {
     handToGame('refus');
@@ -152,17 +152,26 @@ function received(m) {
   }
 }
 
-// The players still awaited, or the one whose device left: the game waits for them.
+// The players still awaited, or the one whose device left: the game waits for them. Otherwise,
+// whose turn it is.
 function tellPresence(m) {
-  salon.presence = m.appareils;
-  var missing = m.appareils.filter(function(here) { return !here; }).length;
-  if (missing == 0) {
-    if (salon.view) tellState(turnText(salon.view));
-    return;
+  salon.presence = m;
+  m.appareils.forEach(function(here, n) {
+    var seat = element('place-' + n);
+    if (seat) seat.textContent = here ? 'Connecté' : 'En attente de cet appareil…';
+  });
+  refreshState();
+}
+
+function refreshState() {
+  var missing = salon.presence ? salon.presence.appareils.filter(function(here) { return !here; }).length : 0;
+  if (missing > 0) {
+    tellState(salon.presence.commencee
+                  ? 'Un joueur s\'est déconnecté : la partie l\'attend.'
+                  : 'En attente des joueurs invités (' + missing + ' appareil' + (missing > 1 ? 's' : '') + ')…');
+  } else if (salon.view) {
+    tellState(turnText(salon.view));
   }
-  tellState(m.commencee ? 'Un joueur s\'est déconnecté : la partie l\'attend.'
-                        : 'En attente des joueurs invités (' + missing + ' appareil'
-                              + (missing > 1 ? 's' : '') + ')…');
 }
 
 function refused(m) {
@@ -417,6 +426,10 @@ function showInvitations(m) {
       });
       box.appendChild(share);
     }
+    var seat = document.createElement('p');
+    seat.id = 'place-' + invitation.appareil;
+    seat.textContent = 'En attente de cet appareil…';
+    box.appendChild(seat);
     list.appendChild(box);
   });
 }

@@ -155,7 +155,12 @@ struct Server {
 };
 
 Session::~Session() {
-  disconnect(server.hub, id);
+  // The room's other devices hear that this one left, with the next answers.
+  std::vector<Outgoing> left = disconnect(server.hub, id);
+  if (!left.empty()) {
+    server.held.insert(server.held.end(), left.begin(), left.end());
+    if (!server.batch_open) asio::post(*server.io, [s = &server] { s->flush(); });
+  }
   server.sessions.erase(id);
   if (--server.connections_by_address[address] <= 0) server.connections_by_address.erase(address);
 }

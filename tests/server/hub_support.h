@@ -4,6 +4,7 @@
 #include <boost/json.hpp>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,22 @@ struct HubFixture {
   server::Reply send(server::ConnectionId from, const json::object& message) {
     return send(from, json::serialize(message));
   }
-  const json::object& last(server::ConnectionId c) { return inbox.at(c).back(); }
+  // The last answer or view, past the notes of who is connected that joins and departures send.
+  const json::object& last(server::ConnectionId c) {
+    const std::vector<json::object>& got = inbox.at(c);
+    for (auto it = got.rbegin(); it != got.rend(); ++it) {
+      if (it->at("type").as_string() != "presences") return *it;
+    }
+    return got.back();
+  }
+  // The last note of who is connected.
+  const json::object& presence(server::ConnectionId c) {
+    const std::vector<json::object>& got = inbox.at(c);
+    for (auto it = got.rbegin(); it != got.rend(); ++it) {
+      if (it->at("type").as_string() == "presences") return *it;
+    }
+    throw std::out_of_range("no presence");
+  }
 };
 
 inline json::object create_message(const std::string& fugitive, const std::vector<std::string>& detectives,

@@ -48,6 +48,72 @@ struct TwoDevices : HubFixture {
   }
 };
 
+// "rejouer": once the game is over, a seat's device deals another game in the same room, for the same
+// seats and tokens; a restarted server finds that game.
+TEST(Hub, AnotherGameInTheSameRoomOnceTheGameIsOver) {
+  TwoDevices t;
+  const json::object replay{{"v", 1}, {"type", "rejouer"}};
+  t.send(3, json::object{{"v", 1}, {"type", "regarder"}, {"salle", t.room}});
+  t.send(2, replay);
+  EXPECT_EQ(text_of(t.last(2), "code"), "partie_en_cours");
+  Random random = make_random(5);
+  while (text_of(t.last(1), "tour") != "fin") {
+    for (server::ConnectionId c : {1, 2}) {
+      if (const std::optional<json::object> m = choose_move(t.last(c), random)) t.send(c, *m);
+    }
+  }
+  const std::uint64_t first_seed = t.state().seed;
+  t.send(3, replay);
+  EXPECT_EQ(text_of(t.last(3), "code"), "sans_siege");
+  t.send(1, replay);
+  for (server::ConnectionId c : {1, 2, 3}) {
+    EXPECT_EQ(text_of(t.last(c), "tour"), "vaurel");
+    EXPECT_EQ(t.last(c).at("coups_joues").as_int64(), 0);
+  }
+  EXPECT_EQ(text_of(t.last(1).at("a_jouer").as_object(), "joueur"), "vaurel");
+  EXPECT_FALSE(t.last(2).at("vaurel").as_object().contains("station"));
+  EXPECT_NE(t.state().seed, first_seed);
+  EXPECT_TRUE(t.state().actions.empty());
+  EXPECT_TRUE(t.store.rooms.at(t.room).actions.empty());
+  EXPECT_EQ(server::replay_room(t.board, t.store.rooms.at(t.room)).game, t.state().game);
+  // The other device asked at the same moment: the new game goes on.
+  t.send(2, replay);
+  EXPECT_EQ(text_of(t.last(2), "code"), "partie_en_cours");
+  EXPECT_EQ(t.state().round.stage, Stage::fugitive);
+  // The same tokens hold the same seats.
+  server::disconnect(t.hub, 2);
+  t.send(4, join_message(t.room, t.detectives_token));
+  EXPECT_EQ(text_of(t.last(4), "type"), "vue");
+}
+
+// Every connection of a room hears who is there when a device joins or leaves, and whether the game has
+// begun: the pages wait for invited players, or for one who left.
+TEST(Hub, TheRoomHearsWhoIsConnected) {
+  HubFixture t;
+  t.send(1, create_message("humain", {"humain", "ordinateur", "absent", "absent", "absent"},
+                           {device(true, {}), device(false, {0})}));
+  const std::string room = text_of(t.last(1), "salle");
+  const std::string token(t.inbox.at(1).front().at("invitations").as_array()[0].at("jeton").as_string());
+  const auto here = [&](server::ConnectionId c) {
+    std::vector<bool> out;
+    for (const json::value& b : t.presence(c).at("appareils").as_array()) out.push_back(b.as_bool());
+    return out;
+  };
+  EXPECT_EQ(here(1), (std::vector<bool>{true, false}));
+  EXPECT_FALSE(t.presence(1).at("commencee").as_bool());
+  t.send(3, json::object{{"v", 1}, {"type", "regarder"}, {"salle", room}});
+  t.send(2, join_message(room, token));
+  for (server::ConnectionId c : {1, 2, 3}) EXPECT_EQ(here(c), (std::vector<bool>{true, true}));
+  Random random = make_random(3);
+  t.send(1, *choose_move(t.last(1), random));
+  const std::vector<server::Outgoing> told = server::disconnect(t.hub, 2);
+  ASSERT_EQ(told.size(), 2u);  // the fugitive's device and the watcher
+  for (const server::Outgoing& o : told) t.inbox[o.to].push_back(json::parse(o.text).as_object());
+  EXPECT_EQ(here(1), (std::vector<bool>{true, false}));
+  EXPECT_TRUE(t.presence(3).at("commencee").as_bool());
+  EXPECT_TRUE(server::disconnect(t.hub, 3).empty());  // a watcher leaving changes nothing to say
+}
+
 TEST(Hub, CreatingGivesTheCodeATokenPerDeviceAndEachDeviceItsOwnView) {
   TwoDevices t;
   const json::object& created = t.inbox.at(1).front();

@@ -76,7 +76,7 @@ inline std::string check_public_message(const json::object& m, const Secrets& se
   if (type == "erreur" || type == "refus") return m.size() == 4 ? std::string() : "more than a reason";
   std::vector<std::string> path;
   std::string fault;
-  if (type == "salle_creee") {
+  if (type == "salle_creee" || type == "presences") {
     walk(m, path, secrets.hidden(), fault);
     return fault;
   }

@@ -95,16 +95,25 @@ struct Client {
     return !ec;
   }
   bool send(const boost::json::object& o) { return send(boost::json::serialize(o)); }
-  // The next message, or nothing when the connection closed or nothing came in time.
+  // The next message past the notes of who is connected (the last one kept in `presence`), or nothing
+  // when the connection closed or nothing came in time.
   std::optional<boost::json::object> read() {
-    boost::system::error_code ec;
-    buffer.consume(buffer.size());
-    ws.read(buffer, ec);
-    if (ec) return std::nullopt;
-    boost::json::value v = boost::json::parse(beast::buffers_to_string(buffer.data()), ec);
-    if (ec || !v.is_object()) return std::nullopt;
-    return v.as_object();
+    for (;;) {
+      boost::system::error_code ec;
+      buffer.consume(buffer.size());
+      ws.read(buffer, ec);
+      if (ec) return std::nullopt;
+      boost::json::value v = boost::json::parse(beast::buffers_to_string(buffer.data()), ec);
+      if (ec || !v.is_object()) return std::nullopt;
+      const boost::json::value* type = v.as_object().if_contains("type");
+      if (type && type->is_string() && type->as_string() == "presences") {
+        presence = v.as_object();
+        continue;
+      }
+      return v.as_object();
+    }
   }
+  boost::json::object presence;
   void close() {
     boost::system::error_code ec;
     ws.next_layer().close(ec);

@@ -89,6 +89,25 @@ TEST(SqliteStore, KeepsRoomsAndMovesAcrossReopeningInWalMode) {
   sqlite3_close(db);
 }
 
+// Another game in a room: its new seed and no moves in place of the old game's, and nothing left of them.
+TEST(SqliteStore, AnotherGameReplacesTheRoomsSeedAndMoves) {
+  Folder folder;
+  const server::StoredRoom room = sample_room();
+  server::StoredRoom next = room;
+  next.seed = 12345;
+  next.actions.clear();
+  next.last_active = 500;
+  {
+    server::SqliteStore store(folder.path);
+    store.add_room(room);
+    store.replace_room(next);
+  }
+  server::SqliteStore store(folder.path);
+  const std::vector<server::StoredRoom> loaded = store.load_rooms();
+  ASSERT_EQ(loaded.size(), 1u);
+  expect_same(loaded[0], next);
+}
+
 TEST(SqliteStore, ABatchIsSeenWholeOnceCommittedAndAFailedWriteInsideItIsUndoneAlone) {
   Folder folder;
   server::SqliteStore store(folder.path);

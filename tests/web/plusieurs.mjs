@@ -102,6 +102,10 @@ const code = await desktop.page.textContent('#code-salon');
 assert.match(code, /^[2-9A-HJKMNP-Z]{8}$/, 'the watch code');
 assert.equal(fugitiveLink.split('#')[0], site, 'the links open the page of this server');
 await desktop.page.waitForSelector('#liens img.qr[src^="data:image/"]');  // a QR code of each link
+// The creating device sees which invited devices have come.
+const seatState = () => desktop.page.evaluate(() => [1, 2].map((n) => document.getElementById(`place-${n}`).textContent));
+assert.deepEqual(await seatState(), ['En attente de cet appareil…', 'En attente de cet appareil…']);
+assert.match(await state(desktop), /En attente des joueurs invités \(2 appareils\)/);
 
 // Joining by a link asks for the start click first.
 for (const [d, address] of [[phone, fugitiveLink], [third, violetLink]]) {
@@ -110,6 +114,8 @@ for (const [d, address] of [[phone, fugitiveLink], [third, violetLink]]) {
   assert.ok(!(await d.page.url()).includes('jeton'), 'the token leaves the address bar');
   await d.page.click('#commencer');
 }
+await desktop.page.waitForFunction(() => document.getElementById('place-2').textContent === 'Connecté');
+assert.deepEqual(await seatState(), ['Connecté', 'Connecté']);
 await desktop.page.click('#entrer-salon');
 for (const d of [desktop, phone, third]) await d.page.waitForFunction(() => Module.salon && Module.salon.view);
 assert.equal((await view(phone)).sieges.vaurel, true);
@@ -154,53 +160,57 @@ const choose = (destinations) => ticketOrder.find((k) => destinations[k] && dest
 let moves = 0;
 let reloaded = false;
 let restarted = false;
-for (;;) {
-  const { d, v } = await mover();
-  if (!d) break;
-  const before = JSON.stringify(v);
-  await waiting(d);
-  if (v.a_jouer.joueur === 'vaurel') {
-    const a = v.a_jouer;
-    if (a.doit_passer || (a.coup_double_oblige && !a.coup_double_en_cours)) {
-      await press(d, point('centre'));
+// Plays the game to its end; the first time, reloads the phone and restarts the server in the middle.
+async function playGame(interrupt) {
+  for (;;) {
+    const { d, v } = await mover();
+    if (!d) break;
+    const before = JSON.stringify(v);
+    await waiting(d);
+    if (v.a_jouer.joueur === 'vaurel') {
+      const a = v.a_jouer;
+      if (a.doit_passer || (a.coup_double_oblige && !a.coup_double_en_cours)) {
+        await press(d, point('centre'));
+      } else {
+        const k = choose(a.destinations);
+        await press(d, tickets[k]);
+        await waiting(d);
+        await press(d, stations[a.destinations[k][0]]);
+      }
     } else {
-      const k = choose(a.destinations);
+      const mine = v.a_jouer.detectives;
+      const who = mine[0];
+      if (mine.length > 1) {
+        await press(d, discs[who.numero]);
+        await waiting(d);
+      }
+      const k = choose(who.destinations);
       await press(d, tickets[k]);
       await waiting(d);
-      await press(d, stations[a.destinations[k][0]]);
+      await press(d, stations[who.destinations[k][0]]);
     }
-  } else {
-    const mine = v.a_jouer.detectives;
-    const who = mine[0];
-    if (mine.length > 1) {
-      await press(d, discs[who.numero]);
-      await waiting(d);
-    }
-    const k = choose(who.destinations);
-    await press(d, tickets[k]);
-    await waiting(d);
-    await press(d, stations[who.destinations[k][0]]);
-  }
-  moves += 1;
-  if (process.env.VERBOSE) console.log(`move ${moves}: ${v.tour}, ${JSON.stringify(v.a_jouer)}`);
-  await d.page.waitForFunction((b) => JSON.stringify(Module.salon.view) !== b, before);
+    moves += 1;
+    if (process.env.VERBOSE) console.log(`move ${moves}: ${v.tour}, ${JSON.stringify(v.a_jouer)}`);
+    await d.page.waitForFunction((b) => JSON.stringify(Module.salon.view) !== b, before);
 
-  if (!reloaded && v.coups_joues >= 2 && v.tour === 'detectives') {
-    // The phone comes back to its seat by itself.
-    reloaded = true;
-    await phone.page.reload();
-    await phone.page.waitForFunction(() => Module.salon && Module.salon.view && Module.salon.view.sieges.vaurel);
-  }
-  if (!restarted && v.coups_joues >= 5 && v.tour === 'detectives') {
-    restarted = true;
-    await killServer();
-    await desktop.page.waitForFunction(() => /reconnexion/.test(document.getElementById('etat-salon').textContent));
-    await startServer(port);
-    for (const x of [desktop, phone, third]) {
-      await x.page.waitForFunction(() => !/reconnexion|injoignable/.test(document.getElementById('etat-salon').textContent));
+    if (interrupt && !reloaded && v.coups_joues >= 2 && v.tour === 'detectives') {
+      // The phone comes back to its seat by itself.
+      reloaded = true;
+      await phone.page.reload();
+      await phone.page.waitForFunction(() => Module.salon && Module.salon.view && Module.salon.view.sieges.vaurel);
+    }
+    if (interrupt && !restarted && v.coups_joues >= 5 && v.tour === 'detectives') {
+      restarted = true;
+      await killServer();
+      await desktop.page.waitForFunction(() => /reconnexion/.test(document.getElementById('etat-salon').textContent));
+      await startServer(port);
+      for (const x of [desktop, phone, third]) {
+        await x.page.waitForFunction(() => !/reconnexion|injoignable/.test(document.getElementById('etat-salon').textContent));
+      }
     }
   }
 }
+await playGame(true);
 assert.ok(reloaded && restarted, 'the reload and the restart happened during the game');
 const end = await view(desktop);
 assert.equal(end.tour, 'fin');
@@ -244,6 +254,17 @@ delays.sort((a, b) => a - b);
 const median = delays[Math.floor(delays.length / 2)];
 console.log(`plusieurs: ${moves} moves by clicks and taps; from a move to its display on the other devices: ` +
   `median ${median.toFixed(1)} ms over ${delays.length} displays (goal 100 ms${median <= 100 ? '' : ', OVER'})`);
+
+// Another game in the same room, with the same seats, to its end.
+const firstGameMoves = moves;
+await desktop.page.click('#rejouer');
+for (const d of [desktop, phone, third, watcher]) {
+  await d.page.waitForFunction(() => Module.salon.view.tour === 'vaurel' && Module.salon.view.coups_joues === 0);
+}
+assert.equal((await view(phone)).sieges.vaurel, true);
+await playGame(false);
+assert.equal((await view(watcher)).tour, 'fin');
+console.log(`plusieurs: a second game in the same room, ${moves - firstGameMoves} moves`);
 
 await browser.close();
 server.kill('SIGKILL');
