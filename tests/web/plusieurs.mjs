@@ -99,6 +99,7 @@ const link = async (role) => desktop.page.getAttribute(`#lien-${role}`, 'href');
 const fugitiveLink = await link('vaurel');
 const violetLink = await link('violet');
 const code = await desktop.page.textContent('#code-salon');
+const watchLink = await link('regarder');
 assert.match(code, /^[2-9A-HJKMNP-Z]{8}$/, 'the watch code');
 assert.equal(fugitiveLink.split('#')[0], site, 'the links open the page of this server');
 await desktop.page.waitForSelector('#liens img.qr[src^="data:image/"]');  // a QR code of each link
@@ -140,6 +141,12 @@ await watcher.page.click('#plusieurs:not([disabled])');
 await watcher.page.fill('#regarder-code', code.toLowerCase());
 await watcher.page.click('#regarder');
 await watcher.page.waitForFunction(() => Module.salon && Module.salon.view);
+// And one by the watch link.
+const linkWatcher = await device();
+await linkWatcher.page.goto(watchLink);
+await linkWatcher.page.click('#commencer:not([disabled])');
+await linkWatcher.page.waitForFunction(() => Module.salon && Module.salon.view);
+assert.deepEqual((await view(linkWatcher)).sieges, { vaurel: false, detectives: [] });
 
 // ---- The game --------------------------------------------------------------------------------
 
@@ -214,14 +221,14 @@ await playGame(true);
 assert.ok(reloaded && restarted, 'the reload and the restart happened during the game');
 const end = await view(desktop);
 assert.equal(end.tour, 'fin');
-for (const d of [desktop, phone, third, watcher]) {
+for (const d of [desktop, phone, third, watcher, linkWatcher]) {
   await d.page.waitForFunction(() => Module.salon.view.tour === 'fin');
   assert.match(await state(d), /La partie est terminée/);
 }
 assert.equal(await desktop.page.isVisible('#rejouer'), true, 'a seat may ask for another game');
 
 // No frame to the detectives' devices or the watcher names the fugitive's station before it is public.
-for (const d of [desktop, third, watcher]) {
+for (const d of [desktop, third, watcher, linkWatcher]) {
   assert.ok(d.frames.length > 10, 'frames were recorded');
   for (const text of d.frames) {
     const m = JSON.parse(text);
