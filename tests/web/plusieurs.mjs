@@ -56,11 +56,15 @@ const browser = await pw.chromium.launch({
 });
 async function device(options = {}) {
   const context = await browser.newContext({ viewport: { width: 1100, height: 720 }, ...options });
-  const page = await context.newPage();
-  page.on('pageerror', (e) => console.log(`page error: ${e.message}`));
-  const frames = [];
-  page.on('websocket', (ws) => ws.on('framereceived', (f) => frames.push(String(f.payload))));
-  return { context, page, frames };
+  const d = { context, frames: [] };
+  await openPage(d);
+  return d;
+}
+// A page of the device, every frame it receives recorded.
+async function openPage(d) {
+  d.page = await d.context.newPage();
+  d.page.on('pageerror', (e) => console.log(`page error: ${e.message}`));
+  d.page.on('websocket', (ws) => ws.on('framereceived', (f) => d.frames.push(String(f.payload))));
 }
 const desktop = await device();
 const phone = await device({ viewport: { width: 844, height: 390 }, hasTouch: true, isMobile: true,
@@ -167,7 +171,9 @@ const choose = (destinations) => ticketOrder.find((k) => destinations[k] && dest
 let moves = 0;
 let reloaded = false;
 let restarted = false;
-// Plays the game to its end; the first time, reloads the phone and restarts the server in the middle.
+let left = false;
+// Plays the game to its end; when asked, reloads the phone, closes the third device's page and opens it
+// again, and kills and restarts the server, in the middle.
 async function playGame(interrupt) {
   for (;;) {
     const { d, v } = await mover();
@@ -200,13 +206,23 @@ async function playGame(interrupt) {
     if (process.env.VERBOSE) console.log(`move ${moves}: ${v.tour}, ${JSON.stringify(v.a_jouer)}`);
     await d.page.waitForFunction((b) => JSON.stringify(Module.salon.view) !== b, before);
 
-    if (interrupt && !reloaded && v.coups_joues >= 2 && v.tour === 'detectives') {
+    if (interrupt && !reloaded && v.coups_joues >= 1 && v.tour === 'detectives') {
       // The phone comes back to its seat by itself.
       reloaded = true;
       await phone.page.reload();
       await phone.page.waitForFunction(() => Module.salon && Module.salon.view && Module.salon.view.sieges.vaurel);
     }
-    if (interrupt && !restarted && v.coups_joues >= 5 && v.tour === 'detectives') {
+    if (interrupt && reloaded && !left && v.coups_joues >= 2 && v.tour === 'detectives') {
+      // The others hear that a player left and wait for him; his device comes back to its seat.
+      left = true;
+      await third.page.close();
+      await desktop.page.waitForFunction(() =>
+        /Un joueur s'est déconnecté : la partie l'attend/.test(document.getElementById('etat-salon').textContent));
+      await openPage(third);
+      await third.page.goto(site);
+      await third.page.waitForFunction(() => Module.salon && Module.salon.view);
+    }
+    if (interrupt && left && !restarted && v.coups_joues >= 3 && v.tour === 'detectives') {
       restarted = true;
       await killServer();
       await desktop.page.waitForFunction(() => /reconnexion/.test(document.getElementById('etat-salon').textContent));
@@ -218,7 +234,12 @@ async function playGame(interrupt) {
   }
 }
 await playGame(true);
-assert.ok(reloaded && restarted, 'the reload and the restart happened during the game');
+// A game that ended before all of it happened: another one, until it has.
+while (!(reloaded && left && restarted)) {
+  await desktop.page.click('#rejouer');
+  for (const d of [desktop, phone, third]) await d.page.waitForFunction(() => Module.salon.view.tour !== 'fin');
+  await playGame(true);
+}
 const end = await view(desktop);
 assert.equal(end.tour, 'fin');
 for (const d of [desktop, phone, third, watcher, linkWatcher]) {
