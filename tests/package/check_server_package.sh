@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Checks the server's Debian package made by ./scripts/package, without installing it: its name,
-# lintian (neither errors nor warnings), the files it installs, its manual page, its systemd unit
-# (systemd-analyze verify and its hardening score, where systemd-analyze is there), the options'
-# file kept as a configuration file, and the unpacked program serving the unpacked page.
+# Checks the server's Debian package made by ./scripts/package: its name, lintian (neither errors nor
+# warnings), the files it installs, its manual page, its systemd unit (systemd-analyze verify and its
+# hardening score, where systemd-analyze is there), the options' file kept as a configuration file,
+# and the unpacked program serving the unpacked page; then, as root, its maintainer scripts: installed,
+# removed and purged.
 # Usage: check_server_package.sh PACKAGE.deb
 set -euo pipefail
 deb=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -93,4 +94,31 @@ exec 3<&-
 head -1 "$work/answer" | grep -q '^HTTP/1.0 200' || { head -5 "$work/answer"; fail "the program does not serve the page"; }
 sed '1,/^\r$/d' "$work/answer" | cmp -s - "$root/usr/share/vaurel-serveur/site/index.html" ||
   fail "the page served is not the packaged one"
+kill "$server_pid"
+wait "$server_pid" 2>/dev/null || true
+server_pid=
+
+# As root, where it is not installed already: installing enables the service, removing keeps the
+# options' file, purging takes it with the rooms. Without a running systemd nothing is started.
+if [ "$(id -u)" -ne 0 ] || dpkg-query -W -f='${Status}' vaurel-serveur 2>/dev/null | grep -q 'install ok' ||
+  [ -e /var/lib/private/vaurel-serveur ] || [ -e /var/lib/vaurel-serveur ]; then
+  echo "SKIP: the server package was checked without installing it"
+else
+  trap 'dpkg -P vaurel-serveur >/dev/null 2>&1 || true; cleanup' EXIT
+  wants=/etc/systemd/system/multi-user.target.wants/vaurel-serveur.service
+  dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -i"; }
+  [ -L "$wants" ] || fail "installing did not enable the service"
+  /usr/bin/vaurel-serveur --help | head -1 | grep -q '^Usage : vaurel-serveur' || fail "the installed program does not run"
+  dpkg -r vaurel-serveur >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -r"; }
+  [ ! -e /usr/bin/vaurel-serveur ] && [ ! -e /lib/systemd/system/vaurel-serveur.service ] || fail "dpkg -r left files"
+  [ -f /etc/default/vaurel-serveur ] || fail "removing took the options' file"
+  made_private=no
+  [ -d /var/lib/private ] || made_private=yes
+  mkdir -p /var/lib/private/vaurel-serveur && touch /var/lib/private/vaurel-serveur/salles.sqlite
+  dpkg -P vaurel-serveur >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -P"; }
+  [ ! -e /etc/default/vaurel-serveur ] || fail "purging left /etc/default/vaurel-serveur"
+  [ ! -e "$wants" ] && [ ! -e /var/lib/private/vaurel-serveur ] || fail "purging left the service enabled or its rooms"
+  [ "$made_private" = no ] || rmdir /var/lib/private
+  echo "server package: installed, removed and purged"
+fi
 echo "server package: ok"
