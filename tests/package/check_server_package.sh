@@ -51,6 +51,7 @@ done
 
 unit=$root/lib/systemd/system/vaurel-serveur.service
 exec_start=$(sed -n 's/^ExecStart=//p' "$unit")
+# shellcheck disable=SC2016 # $OPTIONS is written as is in the unit, for systemd to expand
 for word in /usr/bin/vaurel-serveur '--donnees /var/lib/vaurel-serveur' '--site /usr/share/vaurel-serveur/site' '$OPTIONS'; do
   [[ $exec_start == *"$word"* ]] || fail "the unit's ExecStart does not say '$word'"
 done
@@ -110,14 +111,18 @@ else
   [ -L "$wants" ] || fail "installing did not enable the service"
   /usr/bin/vaurel-serveur --help | head -1 | grep -q '^Usage : vaurel-serveur' || fail "the installed program does not run"
   dpkg -r vaurel-serveur >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -r"; }
-  [ ! -e /usr/bin/vaurel-serveur ] && [ ! -e /lib/systemd/system/vaurel-serveur.service ] || fail "dpkg -r left files"
+  for file in /usr/bin/vaurel-serveur /lib/systemd/system/vaurel-serveur.service; do
+    [ ! -e "$file" ] || fail "dpkg -r left $file"
+  done
   [ -f /etc/default/vaurel-serveur ] || fail "removing took the options' file"
   made_private=no
   [ -d /var/lib/private ] || made_private=yes
   mkdir -p /var/lib/private/vaurel-serveur && touch /var/lib/private/vaurel-serveur/salles.sqlite
   dpkg -P vaurel-serveur >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -P"; }
   [ ! -e /etc/default/vaurel-serveur ] || fail "purging left /etc/default/vaurel-serveur"
-  [ ! -e "$wants" ] && [ ! -e /var/lib/private/vaurel-serveur ] || fail "purging left the service enabled or its rooms"
+  for file in "$wants" /var/lib/private/vaurel-serveur; do
+    [ ! -e "$file" ] || fail "purging left $file"
+  done
   [ "$made_private" = no ] || rmdir /var/lib/private
   echo "server package: installed, removed and purged"
 fi
