@@ -121,7 +121,7 @@ else
   dpkg -P vaurel-serveur >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -P"; }
   [ ! -e /etc/default/vaurel-serveur ] || fail "purging left /etc/default/vaurel-serveur"
   for file in "$wants" /var/lib/private/vaurel-serveur; do
-    [ ! -e "$file" ] || fail "purging left $file"
+    if [ -e "$file" ] || [ -L "$file" ]; then fail "purging left $file"; fi
   done
   [ "$made_private" = no ] || rmdir /var/lib/private
   echo "server package: installed, removed and purged"
