@@ -4,6 +4,9 @@
 #                      texts of the status panel, from ui/)
 #   vaurel-serveur     the program: HTTP and WebSocket on Boost.Beast and Asio
 option(VAUREL_SERVER "Build vaurel-serveur, the game server" OFF)
+if(VAUREL_SERVER_PACKAGE)
+  set(VAUREL_SERVER ON)
+endif()
 
 # The server's library over the rooms of the given suffix, with the given options.
 function(vaurel_add_server_library lib suffix options)
@@ -29,7 +32,8 @@ if(VAUREL_TESTS OR VAUREL_SERVER)
 
   if(VAUREL_TESTS)
     file(GLOB server_test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/server/*.cpp)
-    add_executable(vaurel_server_tests ${server_test_sources})
+    # The command line's pure parts are tested as functions; the program's own checks are below.
+    add_executable(vaurel_server_tests ${server_test_sources} ${CMAKE_SOURCE_DIR}/server/net/options.cpp)
     target_include_directories(vaurel_server_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(vaurel_server_tests PRIVATE vaurel_server GTest::gtest_main vaurel_options)
     target_compile_definitions(vaurel_server_tests PRIVATE VAUREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

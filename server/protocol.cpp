@@ -49,6 +49,13 @@ std::optional<int> ticket_from_name(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<ComputerLevel> level_from_word(std::string_view word) {
+  if (word == "debutant") return ComputerLevel::debutant;
+  if (word == "confirme") return ComputerLevel::confirme;
+  if (word == "expert") return ComputerLevel::expert;
+  return std::nullopt;
+}
+
 std::variant<Request, ErrorMessage> parse_create(const json::object& o) {
   CreateRequest r;
   const json::value* c = find(o, "configuration");
@@ -81,6 +88,13 @@ std::variant<Request, ErrorMessage> parse_create(const json::object& o) {
   if (!limited) return field_error("configuration.tickets_limites");
   r.configuration.black_tickets_enabled = *black;
   r.configuration.limited_tickets = *limited;
+  // Absent for every client written before the levels: the design's own computer players.
+  if (const json::value* level = find(co, "niveau")) {
+    const std::optional<ComputerLevel> parsed =
+        level->is_string() ? level_from_word(level->get_string()) : std::nullopt;
+    if (!parsed) return field_error("configuration.niveau");
+    r.configuration.computer_level = *parsed;
+  }
 
   const json::value* devices = find(o, "appareils");
   // One device per role at most, and the creating one.
@@ -186,13 +200,26 @@ std::string_view end_word(GameEnd end) {
   return "aucune";
 }
 
+const char* level_word(ComputerLevel level) {
+  switch (level) {
+    case ComputerLevel::confirme:
+      return "confirme";
+    case ComputerLevel::expert:
+      return "expert";
+    case ComputerLevel::debutant:
+      break;
+  }
+  return "debutant";
+}
+
 json::object configuration_object(const GameConfiguration& c) {
   json::array kinds;
   for (int k : c.detective_kinds) kinds.emplace_back(kind_word(k));
   return {{"vaurel", c.fugitive_is_human ? "humain" : "ordinateur"},
           {"detectives", std::move(kinds)},
           {"black_tickets", c.black_tickets_enabled},
-          {"tickets_limites", c.limited_tickets}};
+          {"tickets_limites", c.limited_tickets},
+          {"niveau", level_word(c.computer_level)}};
 }
 
 // Everything here comes from the public record: no argument holds the fugitive's hidden station.

@@ -76,11 +76,14 @@ std::string configuration_text(const GameConfiguration& c) {
   for (int k : c.detective_kinds) t += static_cast<char>('0' + k);
   t += c.black_tickets_enabled ? "b" : "-";
   t += c.limited_tickets ? "l" : "-";
+  // The computer's level last, left out at débutant: rooms stored before the levels read the same.
+  if (c.computer_level == ComputerLevel::confirme) t += 'c';
+  if (c.computer_level == ComputerLevel::expert) t += 'e';
   return t;
 }
 
 GameConfiguration configuration_from_text(const std::string& t) {
-  if (t.size() != 8) throw std::runtime_error("configuration illisible");
+  if (t.size() != 8 && t.size() != 9) throw std::runtime_error("configuration illisible");
   GameConfiguration c;
   c.fugitive_is_human = t[0] == 'h';
   for (std::size_t i = 0; i < detective_count; ++i) {
@@ -90,6 +93,15 @@ GameConfiguration configuration_from_text(const std::string& t) {
   }
   c.black_tickets_enabled = t[6] == 'b';
   c.limited_tickets = t[7] == 'l';
+  if (t.size() == 9) {
+    if (t[8] == 'c') {
+      c.computer_level = ComputerLevel::confirme;
+    } else if (t[8] == 'e') {
+      c.computer_level = ComputerLevel::expert;
+    } else {
+      throw std::runtime_error("configuration illisible");
+    }
+  }
   return c;
 }
 

@@ -318,13 +318,21 @@ struct HttpSession : std::enable_shared_from_this<HttpSession> {
       if (!origin_allowed(server, request)) {
         return text_reply(request, http::status::forbidden, "Origine refusée.\n");
       }
-      if (server.connections_by_address[address] >= server.options.connections_per_address) {
+      // Behind a reverse proxy every player comes from its address: the limits count the client's.
+      std::string forwarded;
+      const auto [first, last] = request.equal_range("X-Forwarded-For");
+      for (auto field = first; field != last; ++field) {
+        if (!forwarded.empty()) forwarded += ',';
+        forwarded.append(field->value().data(), field->value().size());
+      }
+      const std::string client = client_address(address, forwarded, server.options.proxies);
+      if (server.connections_by_address[client] >= server.options.connections_per_address) {
         return text_reply(request, http::status::too_many_requests,
                           "Trop de connexions depuis cette adresse.\n");
       }
-      ++server.connections_by_address[address];
+      ++server.connections_by_address[client];
       const ConnectionId id = server.next_id++;
-      auto session = std::make_shared<Session>(server, stream.release_socket(), address, id);
+      auto session = std::make_shared<Session>(server, stream.release_socket(), client, id);
       server.sessions[id] = session;
       session->start(std::move(request));
       return;

@@ -1,5 +1,6 @@
 #include "server/net/options.h"
 
+#include <boost/asio/ip/address.hpp>
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
@@ -22,9 +23,32 @@ const char* const help_text =
     "  --salles-par-heure N     salles créées par adresse et par heure (par défaut 20)\n"
     "  --messages-par-seconde N messages par seconde et par connexion (par défaut 10)\n"
     "  --delai-inactivite S     secondes sans réponse aux pings avant de fermer (par défaut 60)\n"
+    "  --mandataire ADRESSE     adresse d'un mandataire (proxy) de confiance : pour ses connexions,\n"
+    "                           les limites par adresse comptent l'adresse du client donnée par\n"
+    "                           l'en-tête X-Forwarded-For ; option répétable\n"
     "  --help                   affiche cette aide\n";
 
 namespace {
+
+// The address in its one written form (an IPv4 address mapped into IPv6 written as IPv4), or nothing.
+std::optional<std::string> normal_address(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  boost::system::error_code ec;
+  const boost::asio::ip::address a = boost::asio::ip::make_address(std::string(text), ec);
+  if (ec) return std::nullopt;
+  if (a.is_v6() && a.to_v6().is_v4_mapped()) {
+    return boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, a.to_v6()).to_string();
+  }
+  return a.to_string();
+}
+
+bool trusted(const std::string& address, const std::vector<std::string>& proxies) {
+  for (const std::string& p : proxies) {
+    if (p == address) return true;
+  }
+  return false;
+}
 
 bool read_int(const char* text, long low, long high, long& value) {
   if (!text || !*text) return false;
@@ -61,6 +85,11 @@ std::optional<std::string> parse_options(int argc, char** argv, ServerOptions& o
     } else if (arg == "--origine" && value) {
       o.origins.emplace_back(value);
       ++i;
+    } else if (arg == "--mandataire" && value) {
+      const std::optional<std::string> proxy = normal_address(value);
+      if (!proxy) return "adresse de mandataire invalide : " + std::string(value);
+      o.proxies.push_back(*proxy);
+      ++i;
     } else if (arg == "--port") {
       if (!number(0, 65535, o.port)) return "port invalide";
     } else if (arg == "--connexions-par-adresse") {
@@ -77,6 +106,21 @@ std::optional<std::string> parse_options(int argc, char** argv, ServerOptions& o
   }
   if (!o.help && o.data_folder.empty()) return "indiquez le dossier des données avec --donnees";
   return std::nullopt;
+}
+
+std::string client_address(std::string_view peer, std::string_view forwarded_for,
+                           const std::vector<std::string>& proxies) {
+  std::string client = normal_address(peer).value_or(std::string(peer));
+  while (trusted(client, proxies) && !forwarded_for.empty()) {
+    const std::size_t comma = forwarded_for.rfind(',');
+    const std::string_view entry =
+        comma == std::string_view::npos ? forwarded_for : forwarded_for.substr(comma + 1);
+    forwarded_for = comma == std::string_view::npos ? std::string_view() : forwarded_for.substr(0, comma);
+    const std::optional<std::string> address = normal_address(entry);
+    if (!address) break;
+    client = *address;
+  }
+  return client;
 }
 
 }  // namespace vaurel::server

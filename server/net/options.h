@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vaurel::server {
@@ -14,6 +15,7 @@ struct ServerOptions {
   std::string data_folder;
   std::string site_folder;
   std::vector<std::string> origins;  // allowed besides the server's own address
+  std::vector<std::string> proxies;  // peers whose X-Forwarded-For is believed, as written by to_string
   int connections_per_address = 16;
   int rooms_per_hour = 20;
   int messages_per_second = 10;  // with a burst of twice as many
@@ -25,5 +27,12 @@ extern const char* const help_text;
 
 // Nothing, or what is wrong with the command line (French).
 std::optional<std::string> parse_options(int argc, char** argv, ServerOptions& options);
+
+// The address the per-address limits count a connection under. Only a trusted proxy's word is taken:
+// from one, the right-most address of X-Forwarded-For (all its headers joined by commas, in order) that
+// is not itself a trusted proxy; from anyone else, the peer, whatever the header says. An entry that is
+// not an address stops the walk at the proxy that passed it on.
+std::string client_address(std::string_view peer, std::string_view forwarded_for,
+                           const std::vector<std::string>& proxies);
 
 }  // namespace vaurel::server

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Makes the Debian package with ./scripts/package and checks it as a player's system would meet it:
+# Makes the Debian packages with ./scripts/package; checks the server's with check_server_package.sh,
+# and the game's as a player's system would meet it:
 # lintian, the desktop entry, the AppStream description, the manual page and the icons; then, as
 # root, installs it, starts the installed game through its desktop entry's command from a fresh
 # home folder, plays as far as saving a game (which must land in that home's data folder), and
@@ -87,6 +88,11 @@ done
 zcat "$root/usr/share/doc/vaurel/changelog.gz" | head -1 | grep -q "^vaurel ($(dpkg-deb -f "$deb" Version))" ||
   fail "the changelog does not start with this version"
 grep -q '^License: MIT' "$root/usr/share/doc/vaurel/copyright" || fail "the copyright file has no MIT licence"
+
+# The server's package, made by the same ./scripts/package, checked on its own.
+server_deb=$(pwd)/$(sed -n 's/^Paquet du serveur : //p' "$work/package.log")
+[ -f "$server_deb" ] || fail "no server package named in the output of ./scripts/package"
+bash tests/package/check_server_package.sh "$server_deb"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "SKIP: installing the package needs root; the package was checked without installing it"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/turns.h"
 #include "hub_support.h"
 #include "server/protocol.h"
 
@@ -239,6 +240,53 @@ TEST(Hub, MalformedMessagesGetAClearErrorAndAfterAFewTheConnectionIsClosed) {
   bool closed = false;
   for (int i = 0; i < server::errors_before_close; ++i) closed = t.send(99, "{").close;
   EXPECT_TRUE(closed);
+}
+
+// The computer's level: absent for clients written before it, played by the room's computer seats, echoed
+// in every view and kept with the stored room.
+TEST(Hub, ARoomPlaysItsComputerSeatsAtTheLevelAskedToTheEnd) {
+  struct Case {
+    std::optional<std::string> asked;
+    ComputerLevel level;
+    const char* echoed;
+  };
+  const std::vector<Case> cases = {{std::nullopt, ComputerLevel::debutant, "debutant"},
+                                   {"debutant", ComputerLevel::debutant, "debutant"},
+                                   {"confirme", ComputerLevel::confirme, "confirme"},
+                                   {"expert", ComputerLevel::expert, "expert"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.echoed);
+    HubFixture t;
+    json::object create = create_message(
+        "ordinateur", {"humain", "ordinateur", "ordinateur", "absent", "ordinateur"}, {device(false, {0})});
+    if (c.asked) create["configuration"].as_object()["niveau"] = *c.asked;
+    t.send(1, create);
+    const std::string room = text_of(t.inbox.at(1).front(), "salle");
+    ASSERT_EQ(t.hub.rooms.size(), 1u);
+    EXPECT_EQ(t.hub.rooms.at(room).game.computer_level, c.level);
+    Random random = make_random(7);
+    for (int moves = 0; moves < 200 && text_of(t.last(1), "tour") != "fin"; ++moves) {
+      EXPECT_EQ(text_of(t.last(1).at("configuration").as_object(), "niveau"), c.echoed);
+      const std::optional<json::object> move = choose_move(t.last(1), random);
+      ASSERT_TRUE(move);
+      t.send(1, *move);
+      ASSERT_EQ(text_of(t.last(1), "type"), "vue");
+      ASSERT_EQ(broken_invariant(t.hub.rooms.at(room).game), "");
+    }
+    EXPECT_EQ(text_of(t.last(1), "tour"), "fin");
+    const server::Room replayed = server::replay_room(t.board, t.store.rooms.at(room));
+    EXPECT_EQ(replayed.game, t.hub.rooms.at(room).game);
+    EXPECT_EQ(replayed.game.computer_level, c.level);
+  }
+  for (json::value wrong : {json::value("maitre"), json::value("Expert"), json::value(2), json::value()}) {
+    HubFixture t;
+    json::object create = create_message("ordinateur", {"humain", "absent", "absent", "absent", "absent"},
+                                         {device(false, {0})});
+    create["configuration"].as_object()["niveau"] = wrong;
+    t.send(1, create);
+    EXPECT_EQ(text_of(t.last(1), "code"), "champ_invalide") << json::serialize(wrong);
+    EXPECT_TRUE(t.hub.rooms.empty());
+  }
 }
 
 TEST(Hub, AFugitiveAndADetectiveOnOneDeviceAreRefused) {

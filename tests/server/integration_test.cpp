@@ -224,8 +224,8 @@ TEST_F(Integration, AnAddressOpensSoManyConnectionsAndMakesSoManyRoomsAnHour) {
   }
   Client fourth;
   EXPECT_TRUE(fourth.connect(strict.port));  // refused with HTTP 429
-  const json::object create = create_message("ordinateur", {"humain", "absent", "absent", "absent", "absent"},
-                                             {device(false, {0})});
+  const json::object create =
+      create_message("ordinateur", {"humain", "absent", "absent", "absent", "absent"}, {device(false, {0})});
   std::vector<std::string> answers;
   for (auto& c : clients) {
     c->send(create);
@@ -242,6 +242,25 @@ TEST_F(Integration, AnAddressOpensSoManyConnectionsAndMakesSoManyRoomsAnHour) {
     if (!again) ::usleep(20000);
   }
   EXPECT_TRUE(again);
+}
+
+// Behind a trusted proxy, each player's address has its own limit; from anyone else the header is not
+// believed.
+TEST_F(Integration, BehindATrustedProxyTheLimitsCountTheClientsAddress) {
+  std::vector<std::string> arguments = server_arguments(data.path, site.path);
+  arguments.insert(arguments.end(), {"--connexions-par-adresse", "1", "--mandataire", "127.0.0.1"});
+  ServerProcess proxied(VAUREL_SERVER_BINARY, arguments);
+  Client first, second, again;
+  EXPECT_FALSE(first.connect(proxied.port, {}, "203.0.113.1"));
+  EXPECT_FALSE(second.connect(proxied.port, {}, "203.0.113.2"));
+  EXPECT_TRUE(again.connect(proxied.port, {}, "198.51.100.7, 203.0.113.1"));  // refused with HTTP 429
+
+  arguments = server_arguments(data.path, site.path);
+  arguments.insert(arguments.end(), {"--connexions-par-adresse", "1"});
+  ServerProcess direct(VAUREL_SERVER_BINARY, arguments);
+  Client one, other;
+  EXPECT_FALSE(one.connect(direct.port, {}, "203.0.113.1"));
+  EXPECT_TRUE(other.connect(direct.port, {}, "203.0.113.2"));
 }
 
 TEST_F(Integration, TheOriginOfABrowserPageMustBeTheServersOwn) {

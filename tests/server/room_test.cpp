@@ -49,18 +49,28 @@ TEST(RoomDevices, EachHumanRoleOnExactlyOneDeviceAndNeverTheFugitiveWithADetecti
   }
 }
 
+// At every level of the computer: the room plays its computer seats as the engine does, to the end.
 TEST(RoomReplay, AComputerRoomDrawsWhatTheEngineDrawsFromTheSameSeed) {
   const BoardGraph board = make_board();
-  for (std::uint64_t seed : {1ULL, 2ULL, 77ULL}) {
+  struct Case {
+    ComputerLevel level;
+    std::uint64_t seed;
+  };
+  const std::vector<Case> cases = {{ComputerLevel::debutant, 1},  {ComputerLevel::debutant, 2},
+                                   {ComputerLevel::debutant, 77}, {ComputerLevel::confirme, 3},
+                                   {ComputerLevel::confirme, 78}, {ComputerLevel::expert, 4}};
+  for (const Case& c : cases) {
     const GameConfiguration configuration{
-        false, {computer, computer, computer, absent, computer}, true, true};
+        false, {computer, computer, computer, absent, computer}, true, true, c.level};
     const server::Room room =
-        server::make_room(board, "ABCDEFGH", seed, configuration, {server::Device{}}, 0);
+        server::make_room(board, "ABCDEFGH", c.seed, configuration, {server::Device{}}, 0);
     GameState game;
-    Random random = make_random(seed);
+    Random random = make_random(c.seed);
     deal_new_game(board, game, configuration, random);
     const GameEnd end = play_computer_game(board, game, random);
-    EXPECT_EQ(room.game, game);
+    EXPECT_EQ(room.game.computer_level, c.level);
+    EXPECT_EQ(room.game, game) << "seed " << c.seed;
+    EXPECT_EQ(room.round.stage, Stage::over);
     EXPECT_EQ(room.round.end, end);
     EXPECT_EQ(room.random.state, random.state);
   }

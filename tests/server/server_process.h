@@ -74,15 +74,17 @@ struct Client {
   beast::flat_buffer buffer;
 
   // Nothing when the handshake succeeded, otherwise its error.
-  std::optional<std::string> connect(int port, const std::string& origin = {}) {
+  std::optional<std::string> connect(int port, const std::string& origin = {},
+                                     const std::string& forwarded_for = {}) {
     boost::system::error_code ec;
     ws.next_layer().connect({boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)},
                             ec);
     if (ec) return ec.message();
     timeval timeout{5, 0};
     ::setsockopt(ws.next_layer().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    ws.set_option(websocket::stream_base::decorator([origin](websocket::request_type& r) {
+    ws.set_option(websocket::stream_base::decorator([origin, forwarded_for](websocket::request_type& r) {
       if (!origin.empty()) r.set(beast::http::field::origin, origin);
+      if (!forwarded_for.empty()) r.set("X-Forwarded-For", forwarded_for);
     }));
     ws.handshake("127.0.0.1:" + std::to_string(port), "/jeu", ec);
     if (ec) return ec.message();

@@ -132,6 +132,37 @@ TEST(SqliteStore, ABatchIsSeenWholeOnceCommittedAndAFailedWriteInsideItIsUndoneA
   expect_same(after[1], other);
 }
 
+// The computer's level is kept with the room; rooms stored before the levels existed, whose
+// configuration has no level, come back at débutant.
+TEST(SqliteStore, KeepsTheComputersLevelAndReadsRoomsStoredWithoutOneAsDebutant) {
+  Folder folder;
+  {
+    server::SqliteStore store(folder.path);
+    for (ComputerLevel level : {ComputerLevel::debutant, ComputerLevel::confirme, ComputerLevel::expert}) {
+      server::StoredRoom room = sample_room();
+      room.code = "LEVEL00" + std::to_string(static_cast<int>(level));
+      room.configuration.computer_level = level;
+      store.add_room(room);
+    }
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((folder.path / server::store_file_name).c_str(), &db), SQLITE_OK);
+  // The row exactly as the server wrote it before the levels.
+  ASSERT_EQ(sqlite3_exec(db, "INSERT INTO rooms VALUES ('OLDROOM2', 5, 'c10222bl', 100, 200)", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  server::SqliteStore store(folder.path);
+  const std::vector<server::StoredRoom> loaded = store.load_rooms();
+  ASSERT_EQ(loaded.size(), 4u);
+  EXPECT_EQ(loaded[0].configuration.computer_level, ComputerLevel::debutant);
+  EXPECT_EQ(loaded[1].configuration.computer_level, ComputerLevel::confirme);
+  EXPECT_EQ(loaded[2].configuration.computer_level, ComputerLevel::expert);
+  const GameConfiguration old{false, {human, absent, computer, computer, computer}, true, true};
+  EXPECT_EQ(loaded[3].code, "OLDROOM2");
+  EXPECT_EQ(loaded[3].configuration, old);
+}
+
 TEST(SqliteStore, AFolderThatCannotBeOpenedIsSaidSo) {
   try {
     server::SqliteStore store("/nonexistent/vaurel");

@@ -1,0 +1,68 @@
+#include "server/net/options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace vaurel {
+namespace {
+
+TEST(ServerOptions, TrustedProxiesAreReadOnceEachAndAWrongOneIsRefused) {
+  std::vector<std::string> words = {"vaurel-serveur",  "--donnees",    "/tmp/x",
+                                    "--mandataire",    "10.0.0.1",     "--mandataire",
+                                    "::ffff:10.0.0.2", "--mandataire", "fd00::1"};
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  server::ServerOptions options;
+  EXPECT_EQ(server::parse_options(static_cast<int>(argv.size()), argv.data(), options), std::nullopt);
+  EXPECT_EQ(options.proxies, (std::vector<std::string>{"10.0.0.1", "10.0.0.2", "fd00::1"}));
+
+  words = {"vaurel-serveur", "--donnees", "/tmp/x", "--mandataire", "proxy.example"};
+  argv.clear();
+  for (std::string& w : words) argv.push_back(w.data());
+  server::ServerOptions wrong;
+  EXPECT_EQ(server::parse_options(static_cast<int>(argv.size()), argv.data(), wrong),
+            "adresse de mandataire invalide : proxy.example");
+}
+
+TEST(ServerOptions, TheClientsAddressIsTakenFromXForwardedForOnlyThroughTrustedProxies) {
+  const std::vector<std::string> proxies = {"10.0.0.1", "10.0.0.2", "fd00::1"};
+  struct Case {
+    const char* peer;
+    const char* forwarded_for;
+    const char* client;
+  };
+  const std::vector<Case> cases = {
+      // Anyone else's header is ignored.
+      {"203.0.113.9", "198.51.100.1", "203.0.113.9"},
+      {"203.0.113.9", "", "203.0.113.9"},
+      {"::ffff:203.0.113.9", "198.51.100.1", "203.0.113.9"},
+      // One proxy: the address it saw, whatever the client wrote before it.
+      {"10.0.0.1", "198.51.100.1", "198.51.100.1"},
+      {"10.0.0.1", "1.2.3.4, 198.51.100.1", "198.51.100.1"},
+      {"10.0.0.1", " 198.51.100.1 ", "198.51.100.1"},
+      {"::ffff:10.0.0.1", "198.51.100.1", "198.51.100.1"},
+      {"fd00::1", "2001:db8::5", "2001:db8::5"},
+      // A chain of proxies: the right-most address that is not one of them.
+      {"10.0.0.2", "198.51.100.1,10.0.0.1", "198.51.100.1"},
+      {"10.0.0.2", "10.0.0.1, 198.51.100.1, 10.0.0.1", "198.51.100.1"},
+      // A client that writes a trusted proxy's address cannot hide behind it: the walk goes on left,
+      // and when nothing is left, the left-most proxy is the client.
+      {"10.0.0.1", "10.0.0.2", "10.0.0.2"},
+      // A trusted proxy with no header: the proxy itself.
+      {"10.0.0.1", "", "10.0.0.1"},
+      // Something that is not an address stops the walk at the proxy that passed it on.
+      {"10.0.0.1", "198.51.100.1, inconnu", "10.0.0.1"},
+      {"10.0.0.2", "inconnu, 10.0.0.1", "10.0.0.1"},
+      {"10.0.0.1", "198.51.100.1,", "10.0.0.1"},
+      {"10.0.0.1", "198.51.100.1:4000", "10.0.0.1"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(server::client_address(c.peer, c.forwarded_for, proxies), c.client)
+        << c.peer << " / " << c.forwarded_for;
+  }
+  EXPECT_EQ(server::client_address("10.0.0.1", "198.51.100.1", {}), "10.0.0.1");
+}
+
+}  // namespace
+}  // namespace vaurel
