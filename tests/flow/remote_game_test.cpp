@@ -107,8 +107,8 @@ TEST(RemoteGame, PlaysThisDevicesTurnsWithTheGamesChoosers) {
   }
 }
 
-// Until every invited device has come, the game has not begun: the same clicks play nothing, then
-// play the turn once the page says everyone is there.
+// Until every invited device has come, the game has not begun: this device's turn is not offered,
+// whatever is clicked, until the page says everyone is there.
 TEST(RemoteGame, PlaysNoTurnWhileInvitedDevicesAreAwaited) {
   FlowTable t;
   const int to = taxi_from(21).front();
