@@ -11,9 +11,11 @@ var roleNames = ['le vaurel', 'le détective rouge', 'le détective jaune', 'le 
 var storedSeat = 'vaurel-salon';
 var ticketNumbers = {metro: 0, bus: 1, taxi: 2, black: 3};
 
-// The server's view in the compact form the game reads (flow/remote_game.h).
-function compactView(m) {
+// The server's view in the compact form the game reads (flow/remote_game.h); `awaiting`: the game
+// has not begun, invited devices have not all come.
+function compactView(m, awaiting) {
   var lines = ['vue'];
+  if (awaiting) lines.push('attente');
   var seats = m.sieges || {vaurel: false, detectives: []};
   var held = [0, 0, 0, 0, 0];
   (seats.detectives || []).forEach(function(d) { held[d] = 1; });
@@ -89,6 +91,9 @@ var salon = {
   started: false,    // the game screen runs
   failures: 0,       // connections lost or refused in a row
   view: null,        // the last view, as JSON
+  presence: null,    // the last presences message
+  everyoneCame: false,  // every invited device has been here at once: the game has begun
+  handedAwaiting: false,  // the game was last handed a view that waits for the invited devices
   sentAt: [],        // when this device sent its moves (ms since the epoch), for the timing
   shownAt: [],       // when the game screen showed a new view
 };
@@ -139,9 +144,11 @@ function received(m) {
   } else if (m.type == 'vue') {
     salon.failures = 0;
     salon.view = m;
-    handToGame(compactView(m));
+    handViewToGame();
     refreshState();
     element('rejouer').hidden = !(m.tour == 'fin' && salon.seat && salon.seat.jeton);
+    element('code-partie').textContent = 'Code pour regarder : ' + m.salle;
+    element('code-partie').hidden = false;
   } else if (m.type == 'refus') {
     handToGame('refus');
     tellState('Coup refusé : ' + m.message);
@@ -152,15 +159,35 @@ function received(m) {
   }
 }
 
+// The game begins once every invited device has come: until then no device plays a turn, not even
+// one that came early. A computer fugitive has already made his first move, hidden as any other,
+// when the room was made. A device that leaves later holds up only its own turns.
+function invitedAllHere(m) {
+  return m.appareils.slice(1).every(function(here) { return here; });
+}
+function awaitingDevices() {
+  if (salon.everyoneCame) return false;
+  if (!salon.presence) return true;  // it follows the first view at once
+  return !salon.presence.commencee && !invitedAllHere(salon.presence);
+}
+function handViewToGame() {
+  salon.handedAwaiting = awaitingDevices();
+  handToGame(compactView(salon.view, salon.handedAwaiting));
+}
+
 // The players still awaited, or the one whose device left: the game waits for them. Otherwise,
 // whose turn it is.
 function tellPresence(m) {
   salon.presence = m;
+  if (invitedAllHere(m) || m.commencee) salon.everyoneCame = true;
   m.appareils.forEach(function(here, n) {
     var seat = element('place-' + n);
     if (seat) seat.textContent = here ? 'Connecté' : 'En attente de cet appareil…';
   });
+  if (salon.view && salon.handedAwaiting != awaitingDevices()) handViewToGame();
   refreshState();
+  // The creating device goes to the game by itself once everyone it invited has come.
+  if (salon.everyoneCame && !salon.started && !element('invitation').hidden && salon.seat) becomePlayer(salon.seat);
 }
 
 function refreshState() {
@@ -373,6 +400,26 @@ function withQrCodes(then) {
   });
 }
 
+// The clipboard's own interface exists only on a secure page: a page served over plain http on the
+// home network copies the selected link the older way, and leaves it selected if even that fails.
+function copyLink(link, shown, then) {
+  var byHand = function() {
+    var range = document.createRange();
+    range.selectNodeContents(shown);
+    var selection = window.getSelection();
+    selection.removeAllRanges();
+    selection.addRange(range);
+    var done = false;
+    try {
+      done = document.execCommand('copy');
+    } catch (e) {
+    }
+    then(done);
+  };
+  if (!navigator.clipboard) return byHand();
+  navigator.clipboard.writeText(link).then(function() { then(true); }, byHand);
+}
+
 function showInvitations(m) {
   element('salon-form').hidden = true;
   element('invitation').hidden = false;
@@ -409,17 +456,18 @@ function showInvitations(m) {
     box.appendChild(picture);
     var copy = document.createElement('button');
     copy.type = 'button';
+    copy.className = 'copier';
     copy.textContent = 'Copier le lien';
     copy.addEventListener('click', function() {
-      var done = function() { copy.textContent = 'Lien copié'; };
-      if (navigator.clipboard) {
-        navigator.clipboard.writeText(link).then(done, function() { copy.textContent = 'Copie impossible'; });
-      }
+      copyLink(link, box.querySelector('.lien'), function(done) {
+        copy.textContent = done ? 'Lien copié' : 'Copie impossible : le lien est sélectionné';
+      });
     });
     box.appendChild(copy);
     if (navigator.share) {
       var share = document.createElement('button');
       share.type = 'button';
+      share.className = 'partager';
       share.textContent = 'Partager';
       share.addEventListener('click', function() {
         navigator.share({title: 'Le vaurel', text: 'Une partie du vaurel vous attend.', url: link}).catch(function() {});
@@ -459,7 +507,6 @@ element('salon-form').addEventListener('submit', function(e) {
   salon.creating = request;
   connect();
 });
-element('entrer-salon').addEventListener('click', function() { becomePlayer(salon.seat); });
 element('regarder-form').addEventListener('submit', function(e) {
   e.preventDefault();
   var code = element('regarder-code').value.trim().toUpperCase();
@@ -535,6 +582,7 @@ function becomePlayer(seat) {
   if (salon.socket) {
     salon.socket.onclose = null;
     salon.socket.close();
+    salon.socket = null;
   }
   window.location.reload();
 }

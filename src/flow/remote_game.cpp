@@ -152,6 +152,9 @@ std::optional<RemoteView> read_remote_view(std::string_view compact) {
       expect_count(l, 1, 400);
       if (!v.fugitive_turn) not_a_view("dest_vaurel");
       v.fugitive_turn->destinations[ticket_of(n[0])] = stations_from(l, 1);
+    } else if (l.keyword == "attente") {
+      expect_count(l, 0, 0);
+      v.awaiting_devices = true;
     } else if (l.keyword == "joue_detective") {
       expect_count(l, 1, 1);
       v.detective_turns.push_back(RemoteDetectiveTurn{detective_of(n[0]), {}});
@@ -172,6 +175,7 @@ std::optional<RemoteView> read_remote_view(std::string_view compact) {
 }
 
 std::string remote_waiting_text(const RemoteView& v) {
+  if (v.awaiting_devices) return std::string("En attente des joueurs invités..."_l1);
   if (v.turn == RemoteTurn::fugitive) return std::string("Au tour du vaurel..."_l1);
   for (int d : v.detectives_to_play) {
     if (!v.holds_detectives[d]) {
@@ -298,6 +302,9 @@ void play_remote_game(Table& t) {
       draw_view(t, v);
       if (v.end) {
         show_prompt(t.surface, end_text(v));
+        present(t.surface);
+      } else if (v.awaiting_devices) {
+        show_prompt(t.surface, remote_waiting_text(v));
         present(t.surface);
       } else if (v.fugitive_turn) {
         platform.send(fugitive_step(t, v));

@@ -24,6 +24,8 @@
 //   dest_vaurel K S ...        his destinations by ticket K
 //   joue_detective N           detective N of this device may move
 //   dest_detective N K S ...   his destinations by ticket K
+//   attente                    invited devices have not all come yet: the game has not begun, and
+//                              this device plays none of its turns meanwhile
 //   refus                      the server refused this device's last move (the page says why)
 //
 // Tickets are numbered as the game numbers them: 0 métro, 1 bus, 2 taxi, 3 black.
@@ -77,6 +79,7 @@ struct RemoteView {
   std::optional<RemoteEnd> end;
   std::optional<RemoteFugitiveTurn> fugitive_turn;
   std::vector<RemoteDetectiveTurn> detective_turns;
+  bool awaiting_devices = false;
 };
 
 // A server message in its compact form: a view, or a refusal (nothing). Throws std::invalid_argument

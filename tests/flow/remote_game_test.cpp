@@ -107,6 +107,18 @@ TEST(RemoteGame, PlaysThisDevicesTurnsWithTheGamesChoosers) {
   }
 }
 
+// Until every invited device has come, the game has not begun: this device's turn is not offered,
+// whatever is clicked, until the page says everyone is there.
+TEST(RemoteGame, PlaysNoTurnWhileInvitedDevicesAreAwaited) {
+  FlowTable t;
+  const int to = taxi_from(21).front();
+  t.click_ticket(taxi);
+  t.click_station(to);
+  const std::string turn = fugitive_turn_view("joue_vaurel 21 0 1 0 0 0");
+  EXPECT_TRUE(play(t, {turn + "\nattente"}).empty());
+  EXPECT_EQ(play(t, {turn}), std::vector<std::string>{move(R"("vaurel")", to, "taxi")});
+}
+
 TEST(RemoteGame, ShowsTheDesignsPromptsAndTheEnd) {
   FlowTable t;
   const int to = taxi_from(21).front();
@@ -212,9 +224,10 @@ TEST(RemoteGame, ReadsAViewWhole) {
 }
 
 TEST(RemoteGame, RefusesWhatIsNotAView) {
-  for (const char* text : {"", "bonjour", "vue\ntour 3", "vue\ncoups x", "vue\ndetective 5 0",
-                           "vue\ndetective 0 1 50", "vue\nvaurel 1 2 3 4 5 199", "vue\ndest_vaurel 2 5",
-                           "vue\njoue_detective 0\ndest_detective 1 2 5", "vue\ntickets 4", "vue\nlieux 3"}) {
+  for (const char* text :
+       {"", "bonjour", "vue\ntour 3", "vue\ncoups x", "vue\ndetective 5 0", "vue\ndetective 0 1 50",
+        "vue\nvaurel 1 2 3 4 5 199", "vue\ndest_vaurel 2 5", "vue\njoue_detective 0\ndest_detective 1 2 5",
+        "vue\ntickets 4", "vue\nlieux 3", "vue\nattente 1"}) {
     SCOPED_TRACE(text);
     EXPECT_THROW(read_remote_view(text), std::invalid_argument);
   }
@@ -225,6 +238,7 @@ TEST(RemoteGame, SaysWhoseTurnItIs) {
       {view_start("0 1 0 0 0 0", 0), "Au tour du vaurel..."},
       {view_start("0 1 0 0 0 0", 1) + "\na_jouer 0 1", "Au tour du détective jaune..."},
       {view_start("1 0 0 0 0 0", 1), "Au tour des détectives..."},
+      {fugitive_turn_view("joue_vaurel 21 0 1 0 0 0") + "\nattente", "En attente des joueurs invités..."},
   };
   for (const auto& [view, text] : cases) {
     EXPECT_EQ(remote_waiting_text(*read_remote_view(view)), latin1_from_utf8(text));

@@ -4,8 +4,10 @@
 // play a whole game to its end by clicks and taps on the game screen; the phone's page is reloaded
 // and the server killed (kill -9) and started again in the middle. Every frame the detectives'
 // devices receive is kept and checked: the fugitive's station is in none before it is public.
-// Also a watcher by the room's code, a link opened a second time, a wrong link, and the time from
-// a move on one device to its display on the others (median, over loopback).
+// Also the invitations' copy and share buttons, the creating device going to the game by itself once
+// every invited device has come, a watcher by the room's code, a link opened a second time, a wrong
+// link, the server unreachable for a while, and the time from a move on one device to its display on
+// the others (median, over loopback).
 //
 // Environment: SITE_FOLDER (build-web/site), SERVER (the vaurel-serveur program), SCREENS (the
 // e2e_screens program), CHROMIUM (default /usr/bin/chromium).
@@ -54,8 +56,9 @@ const browser = await pw.chromium.launch({
   args: ['--no-sandbox', '--disable-gpu', '--no-first-run'],
   headless: true,
 });
-async function device(options = {}) {
+async function device(options = {}, init = null) {
   const context = await browser.newContext({ viewport: { width: 1100, height: 720 }, ...options });
+  if (init) await context.addInitScript(init);
   const d = { context, frames: [] };
   await openPage(d);
   return d;
@@ -66,7 +69,10 @@ async function openPage(d) {
   d.page.on('pageerror', (e) => console.log(`page error: ${e.message}`));
   d.page.on('websocket', (ws) => ws.on('framereceived', (f) => d.frames.push(String(f.payload))));
 }
-const desktop = await device();
+// The desktop has the system's share sheet, stubbed: what it is asked to share is kept.
+const desktop = await device({ permissions: ['clipboard-read', 'clipboard-write'] }, () => {
+  Object.defineProperty(navigator, 'share', { value: (data) => { window.shared = data; return Promise.resolve(); } });
+});
 const phone = await device({ viewport: { width: 844, height: 390 }, hasTouch: true, isMobile: true,
   deviceScaleFactor: 2 });
 const third = await device();
@@ -107,10 +113,37 @@ const watchLink = await link('regarder');
 assert.match(code, /^[2-9A-HJKMNP-Z]{8}$/, 'the watch code');
 assert.equal(fugitiveLink.split('#')[0], site, 'the links open the page of this server');
 await desktop.page.waitForSelector('#liens img.qr[src^="data:image/"]');  // a QR code of each link
-// The creating device sees which invited devices have come.
+
+// Copying a link: by the clipboard's interface, or where the page has none (served over plain http on
+// the home network) by the older copy command. Sharing it, where the system has a share sheet; a
+// browser without one shows no share button.
+const plain = await device({}, () => {
+  Object.defineProperty(Navigator.prototype, 'clipboard', { get: () => undefined });
+  document.addEventListener('copy', () => { window.copied = String(window.getSelection()); });
+});
+await plain.page.goto(site);
+await plain.page.click('#plusieurs:not([disabled])');
+await plain.page.click('#creer-salon');
+await plain.page.waitForSelector('#lien-vaurel');
+assert.equal(await plain.page.locator('.partager').count(), 0, 'no share button without a share sheet');
+for (const [d, role, copied] of [
+  [desktop, 'violet', () => navigator.clipboard.readText()],
+  [plain, 'vaurel', () => window.copied]]) {
+  const box = d.page.locator('#liens li', { has: d.page.locator(`#lien-${role}`) });
+  await box.locator('.copier').click();
+  await box.locator('.copier', { hasText: 'Lien copié' }).waitFor();
+  assert.equal(await d.page.evaluate(copied), await d.page.getAttribute(`#lien-${role}`, 'href'), `copy (${role})`);
+}
+await plain.context.close();
+await desktop.page.locator('#liens li', { has: desktop.page.locator('#lien-violet') }).locator('.partager').click();
+assert.equal(await desktop.page.evaluate(() => window.shared.url), violetLink, 'the share sheet gets the seat\'s link');
+
+// The creating device sees which invited devices have come, and goes to the game by itself once all
+// have. Until then no device plays: the phone, there first, waits too.
 const seatState = () => desktop.page.evaluate(() => [1, 2].map((n) => document.getElementById(`place-${n}`).textContent));
 assert.deepEqual(await seatState(), ['En attente de cet appareil…', 'En attente de cet appareil…']);
 assert.match(await state(desktop), /En attente des joueurs invités \(2 appareils\)/);
+const creatorReloads = desktop.page.waitForEvent('framenavigated');
 
 // Joining by a link asks for the start click first.
 for (const [d, address] of [[phone, fugitiveLink], [third, violetLink]]) {
@@ -118,11 +151,19 @@ for (const [d, address] of [[phone, fugitiveLink], [third, violetLink]]) {
   await d.page.waitForSelector('#commencer:not([disabled])');
   assert.ok(!(await d.page.url()).includes('jeton'), 'the token leaves the address bar');
   await d.page.click('#commencer');
+  if (d === phone) {
+    await desktop.page.waitForFunction(() => document.getElementById('place-1').textContent === 'Connecté');
+    assert.deepEqual(await seatState(), ['Connecté', 'En attente de cet appareil…']);
+    await phone.page.waitForFunction(() => Module.salon && Module.salon.view && Module.salon.presence);
+    assert.match(await state(phone), /En attente des joueurs invités \(1 appareil\)/);
+    assert.equal(await phone.page.evaluate(() => Module.salon.handedAwaiting), true, 'the phone\'s turn waits');
+  }
 }
-await desktop.page.waitForFunction(() => document.getElementById('place-2').textContent === 'Connecté');
-assert.deepEqual(await seatState(), ['Connecté', 'Connecté']);
-await desktop.page.click('#entrer-salon');
+await creatorReloads;
 for (const d of [desktop, phone, third]) await d.page.waitForFunction(() => Module.salon && Module.salon.view);
+assert.equal(await desktop.page.isVisible('#plateau'), true, 'the creating device is at the game');
+assert.match(await desktop.page.textContent('#code-partie'), new RegExp(code));
+assert.equal(await phone.page.evaluate(() => Module.salon.handedAwaiting), false, 'the game has begun');
 assert.equal((await view(phone)).sieges.vaurel, true);
 assert.deepEqual((await view(desktop)).sieges.detectives, [0, 1]);
 assert.deepEqual((await view(third)).sieges.detectives, [2]);
@@ -223,9 +264,12 @@ async function playGame(interrupt) {
       await third.page.waitForFunction(() => Module.salon && Module.salon.view);
     }
     if (interrupt && left && !restarted && v.coups_joues >= 3 && v.tour === 'detectives') {
+      // Reconnecting at once, then, after a few failed tries, the server said unreachable.
       restarted = true;
       await killServer();
       await desktop.page.waitForFunction(() => /reconnexion/.test(document.getElementById('etat-salon').textContent));
+      await desktop.page.waitForFunction(() => /Le serveur est injoignable/.test(document.getElementById('etat-salon').textContent),
+        null, { timeout: 20000 });
       await startServer(port);
       for (const x of [desktop, phone, third]) {
         await x.page.waitForFunction(() => !/reconnexion|injoignable/.test(document.getElementById('etat-salon').textContent));
