@@ -32,8 +32,14 @@ void bind_text(sqlite3_stmt* s, int i, const std::string& text) {
   sqlite3_bind_text(s, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
+// A statement kept prepared is left reset: none stays busy into the next commit.
 void run(sqlite3* db, sqlite3_stmt* s) {
-  if (sqlite3_step(s) != SQLITE_DONE) fail(db, "écriture impossible");
+  if (sqlite3_step(s) != SQLITE_DONE) {
+    const std::string message = std::string("écriture impossible : ") + sqlite3_errmsg(db);
+    sqlite3_reset(s);
+    throw std::runtime_error(message);
+  }
+  sqlite3_reset(s);
 }
 
 std::string column_text(sqlite3_stmt* s, int i) {
@@ -139,15 +145,33 @@ SqliteStore::SqliteStore(const std::string& folder) {
 
 SqliteStore::~SqliteStore() {
   if (batch_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  for (auto& [sql, s] : statements_) sqlite3_finalize(s);
   sqlite3_close(db_);
 }
 
+// Prepared once: parsing the same few statements at every move cost the server more than running them.
+sqlite3_stmt* SqliteStore::statement(const char* sql) {
+  sqlite3_stmt*& s = statements_[sql];
+  if (!s) {
+    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+      s = nullptr;
+      fail(db_, "requête invalide");
+    }
+  } else {
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+  }
+  return s;
+}
+
+void SqliteStore::step(const char* sql) { run(db_, statement(sql)); }
+
 template <class Write>
 void SqliteStore::write(Write&& w) {
-  exec(db_, batch_ ? "SAVEPOINT one_write" : "BEGIN IMMEDIATE");
+  step(batch_ ? "SAVEPOINT one_write" : "BEGIN IMMEDIATE");
   try {
     w();
-    exec(db_, batch_ ? "RELEASE one_write" : "COMMIT");
+    step(batch_ ? "RELEASE one_write" : "COMMIT");
   } catch (...) {
     sqlite3_exec(db_, batch_ ? "ROLLBACK TO one_write; RELEASE one_write" : "ROLLBACK", nullptr, nullptr,
                  nullptr);
@@ -177,63 +201,55 @@ void SqliteStore::add_room(const StoredRoom& room) {
 
 void SqliteStore::replace_room(const StoredRoom& room) {
   write([&] {
-    Statement s = prepare(db_, "DELETE FROM rooms WHERE code = ?");
-    bind_text(s.get(), 1, room.code);
-    run(db_, s.get());
+    sqlite3_stmt* s = statement("DELETE FROM rooms WHERE code = ?");
+    bind_text(s, 1, room.code);
+    run(db_, s);
     insert_room(room);
   });
 }
 
 void SqliteStore::insert_room(const StoredRoom& room) {
-  Statement s = prepare(db_, "INSERT INTO rooms VALUES (?, ?, ?, ?, ?)");
-  bind_text(s.get(), 1, room.code);
-  sqlite3_bind_int64(s.get(), 2, static_cast<sqlite3_int64>(room.seed));
-  bind_text(s.get(), 3, configuration_text(room.configuration));
-  sqlite3_bind_int64(s.get(), 4, room.created);
-  sqlite3_bind_int64(s.get(), 5, room.last_active);
-  run(db_, s.get());
+  sqlite3_stmt* s = statement("INSERT INTO rooms VALUES (?, ?, ?, ?, ?)");
+  bind_text(s, 1, room.code);
+  sqlite3_bind_int64(s, 2, static_cast<sqlite3_int64>(room.seed));
+  bind_text(s, 3, configuration_text(room.configuration));
+  sqlite3_bind_int64(s, 4, room.created);
+  sqlite3_bind_int64(s, 5, room.last_active);
+  run(db_, s);
   for (std::size_t i = 0; i < room.devices.size(); ++i) {
-    Statement d = prepare(db_, "INSERT INTO devices VALUES (?, ?, ?)");
-    bind_text(d.get(), 1, room.code);
-    sqlite3_bind_int64(d.get(), 2, static_cast<sqlite3_int64>(i));
-    bind_text(d.get(), 3, device_text(room.devices[i]));
-    run(db_, d.get());
+    sqlite3_stmt* d = statement("INSERT INTO devices VALUES (?, ?, ?)");
+    bind_text(d, 1, room.code);
+    sqlite3_bind_int64(d, 2, static_cast<sqlite3_int64>(i));
+    bind_text(d, 3, device_text(room.devices[i]));
+    run(db_, d);
   }
-  for (std::size_t i = 0; i < room.actions.size(); ++i) {
-    Statement a = prepare(db_, "INSERT INTO actions VALUES (?, ?, ?, ?, ?, ?)");
-    bind_text(a.get(), 1, room.code);
-    sqlite3_bind_int64(a.get(), 2, static_cast<sqlite3_int64>(i));
-    sqlite3_bind_int(a.get(), 3, room.actions[i].player);
-    sqlite3_bind_int(a.get(), 4, static_cast<int>(room.actions[i].kind));
-    sqlite3_bind_int(a.get(), 5, room.actions[i].station);
-    sqlite3_bind_int(a.get(), 6, room.actions[i].ticket);
-    run(db_, a.get());
-  }
+  for (std::size_t i = 0; i < room.actions.size(); ++i) insert_action(room.code, i, room.actions[i]);
 }
 
 void SqliteStore::add_action(const std::string& code, std::size_t index, const Action& action,
                              std::int64_t now) {
   write([&] {
-    Statement a = prepare(db_, "INSERT INTO actions VALUES (?, ?, ?, ?, ?, ?)");
-    bind_text(a.get(), 1, code);
-    sqlite3_bind_int64(a.get(), 2, static_cast<sqlite3_int64>(index));
-    sqlite3_bind_int(a.get(), 3, action.player);
-    sqlite3_bind_int(a.get(), 4, static_cast<int>(action.kind));
-    sqlite3_bind_int(a.get(), 5, action.station);
-    sqlite3_bind_int(a.get(), 6, action.ticket);
-    run(db_, a.get());
-    Statement t = prepare(db_, "UPDATE rooms SET last_active = ? WHERE code = ?");
-    sqlite3_bind_int64(t.get(), 1, now);
-    bind_text(t.get(), 2, code);
-    run(db_, t.get());
+    insert_action(code, index, action);
+    touch(code, now);
   });
 }
 
+void SqliteStore::insert_action(const std::string& code, std::size_t index, const Action& action) {
+  sqlite3_stmt* a = statement("INSERT INTO actions VALUES (?, ?, ?, ?, ?, ?)");
+  bind_text(a, 1, code);
+  sqlite3_bind_int64(a, 2, static_cast<sqlite3_int64>(index));
+  sqlite3_bind_int(a, 3, action.player);
+  sqlite3_bind_int(a, 4, static_cast<int>(action.kind));
+  sqlite3_bind_int(a, 5, action.station);
+  sqlite3_bind_int(a, 6, action.ticket);
+  run(db_, a);
+}
+
 void SqliteStore::touch(const std::string& code, std::int64_t now) {
-  Statement t = prepare(db_, "UPDATE rooms SET last_active = ? WHERE code = ?");
-  sqlite3_bind_int64(t.get(), 1, now);
-  bind_text(t.get(), 2, code);
-  run(db_, t.get());
+  sqlite3_stmt* t = statement("UPDATE rooms SET last_active = ? WHERE code = ?");
+  sqlite3_bind_int64(t, 1, now);
+  bind_text(t, 2, code);
+  run(db_, t);
 }
 
 std::vector<StoredRoom> SqliteStore::load_rooms() {
@@ -267,9 +283,9 @@ std::vector<StoredRoom> SqliteStore::load_rooms() {
 }
 
 void SqliteStore::remove_room(const std::string& code) {
-  Statement s = prepare(db_, "DELETE FROM rooms WHERE code = ?");
-  bind_text(s.get(), 1, code);
-  run(db_, s.get());
+  sqlite3_stmt* s = statement("DELETE FROM rooms WHERE code = ?");
+  bind_text(s, 1, code);
+  run(db_, s);
 }
 
 }  // namespace vaurel::server

@@ -2,11 +2,13 @@
 // returns so that a move told to the devices survives a killed server.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "server/store.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace vaurel::server {
 
@@ -39,7 +41,12 @@ class SqliteStore : public RoomStore {
   // The room's rows, inside a write.
   void insert_room(const StoredRoom& room);
 
+  sqlite3_stmt* statement(const char* sql);  // prepared once, reset for this use
+  void step(const char* sql);
+  void insert_action(const std::string& code, std::size_t index, const Action& action);
+
   sqlite3* db_ = nullptr;
+  std::map<std::string, sqlite3_stmt*> statements_;
   bool batch_ = false;
 };
 

@@ -23,7 +23,8 @@ struct StoredRoom {
   std::vector<Action> actions;
 };
 
-// Each call is durable when it returns, and throws when it cannot be.
+// Each call is durable when it returns, and throws when it cannot be; the server's QueuedStore
+// (group_commit.h) instead holds its writes, and every message after them, until a batch is synced.
 class RoomStore {
  public:
   virtual ~RoomStore() = default;

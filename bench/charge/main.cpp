@@ -152,6 +152,8 @@ void Connection::start(int port, std::string first) {
                                     ++self->room.load.failures;
                                     return;
                                   }
+                                  // A person's device sends a move at once; Nagle would hold it back.
+                                  self->ws.next_layer().set_option(tcp::no_delay(true), ec);
                                   self->ws.async_handshake(
                                       "127.0.0.1:" + std::to_string(port), "/jeu",
                                       [self, first = std::move(first)](beast::error_code ec) mutable {
@@ -258,7 +260,25 @@ int main(int argc, char** argv) {
     }
   };
   sample();
+  // How late the load program's own loop runs its handlers: a view read late looks like a slow server.
+  std::vector<double> lag_ms;
+  asio::steady_timer tick_timer(load.io);
+  std::function<void()> tick = [&] {
+    const Clock::time_point want = Clock::now() + std::chrono::milliseconds(5);
+    tick_timer.expires_at(want);
+    tick_timer.async_wait([&, want](beast::error_code ec) {
+      if (ec) return;
+      if (load.ready == load.rooms)
+        lag_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - want).count());
+      if (load.finished + load.failures < rooms) tick();
+    });
+  };
+  tick();
+  rusage self_before{};
+  getrusage(RUSAGE_SELF, &self_before);
   load.io.run();
+  rusage self_after{};
+  getrusage(RUSAGE_SELF, &self_after);
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
   const double cpu = cpu_seconds(server.pid) - base_cpu;
   server.kill(SIGTERM);
@@ -273,5 +293,12 @@ int main(int argc, char** argv) {
   std::printf("mémoire du serveur : %ld Kio au départ, %ld Kio au plus haut, %.1f Kio par salle\n", base_kib,
               peak_kib, static_cast<double>(peak_kib - base_kib) / rooms);
   std::printf("processeur du serveur : %.1f s en %.1f s (%.0f %% d'un cœur)\n", cpu, wall, 100 * cpu / wall);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  const double own = seconds(self_after.ru_utime) + seconds(self_after.ru_stime) -
+                     seconds(self_before.ru_utime) - seconds(self_before.ru_stime);
+  std::printf(
+      "processeur du programme de charge : %.1f s (%.0f %% d'un cœur) ; retard de sa boucle : médiane %.2f "
+      "ms, 99e centile %.2f ms\n",
+      own, 100 * own / wall, percentile(lag_ms, 0.5), percentile(lag_ms, 0.99));
   return load.failures == 0 ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 // vaurel-serveur: the game's pages over HTTP and the rooms over a WebSocket at /jeu, on Boost.Beast and
-// Asio. One thread runs every connection and the rooms, so the hub needs no lock; the store's writes are
-// synced before a move is told.
+// Asio. One thread runs every connection and the rooms, so the hub needs no lock; another syncs the
+// store's writes, and no message leaves before the writes made before it are synced.
 #include <boost/asio.hpp>
 #include <boost/beast.hpp>
 #include <chrono>
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "model/board.h"
+#include "server/group_commit.h"
 #include "server/hub.h"
 #include "server/net/options.h"
 #include "server/protocol.h"
@@ -82,59 +83,62 @@ struct Server {
     return static_cast<int>(made.size()) < options.rooms_per_hour;
   }
 
-  // Group commit: the messages that arrive together are answered together, after one sync of the store
-  // for all their moves. Until then every answer is held, so no device hears of a move before it is on
-  // the disk, nor sees a state that holds one.
-  bool batch_open = false;
-  std::vector<Outgoing> held;
-  std::vector<std::weak_ptr<Session>> closes_held;
+  // Group commit: the hub's writes are synced on a thread of their own, one transaction for those made
+  // while the previous one was syncing, and the event loop goes on meanwhile. Every message waits for
+  // the writes made before it: no device hears of a move before it is on the disk, nor sees a state
+  // that holds one.
+  GroupCommit commits;
+  asio::thread_pool* disk = nullptr;  // one thread: the only one that touches the store once started
+  bool turn_end_posted = false;
 
-  void open_batch() {
-    if (batch_open) return;
-    try {
-      store->begin_batch();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "vaurel-serveur : %s\n", e.what());
-      std::_Exit(1);
-    }
-    batch_open = true;
-    asio::post(*io, [this] { flush(); });
+  void deliver(const Reply& reply, Session& from) { deliver(reply, from.id); }
+
+  void deliver(const Reply& reply, ConnectionId from) {
+    commits.hold(reply, from);
+    if (turn_end_posted) return;
+    turn_end_posted = true;
+    asio::post(*io, [this] {
+      turn_end_posted = false;
+      start_commit();
+    });
   }
 
-  void flush() {
-    try {
-      store->commit_batch();
-    } catch (const std::exception& e) {
-      // The rooms in memory hold moves the disk refused: stop before anyone hears of them. Started again,
-      // the server replays every room from what the disk kept, and the devices reconnect.
-      std::fprintf(stderr, "vaurel-serveur : %s\n", e.what());
-      std::_Exit(1);
-    }
-    batch_open = false;
-    std::vector<Outgoing> out = std::move(held);
-    held.clear();
-    std::vector<std::weak_ptr<Session>> closes = std::move(closes_held);
-    closes_held.clear();
-    for (const Outgoing& o : out) {
+  bool close_pending(const Session& s) const { return commits.close_pending(s.id); }
+
+  void start_commit() {
+    Released ready;
+    std::optional<std::vector<StoreWrite>> writes = commits.take(ready);
+    send(ready);
+    if (!writes) return;
+    asio::post(*disk, [this, writes = std::move(*writes)] {
+      try {
+        store->begin_batch();
+        apply_writes(writes, *store);
+        store->commit_batch();
+      } catch (const std::exception& e) {
+        // The rooms in memory hold moves the disk refused: stop before anyone hears of them. Started
+        // again, the server replays every room from what the disk kept, and the devices reconnect.
+        std::fprintf(stderr, "vaurel-serveur : %s\n", e.what());
+        std::_Exit(1);
+      }
+      asio::post(*io, [this] {
+        send(commits.committed());
+        start_commit();
+      });
+    });
+  }
+
+  void send(const Released& released) {
+    for (const Outgoing& o : released.messages) {
       const auto it = sessions.find(o.to);
       if (it == sessions.end()) continue;
       if (const std::shared_ptr<Session> s = it->second.lock()) s->send(o.text);
     }
-    for (const std::weak_ptr<Session>& w : closes) {
-      if (const std::shared_ptr<Session> s = w.lock()) s->close();
+    for (ConnectionId c : released.closes) {
+      const auto it = sessions.find(c);
+      if (it == sessions.end()) continue;
+      if (const std::shared_ptr<Session> s = it->second.lock()) s->close();
     }
-  }
-
-  void deliver(const Reply& reply, Session& from) {
-    held.insert(held.end(), reply.messages.begin(), reply.messages.end());
-    if (reply.close) closes_held.push_back(from.weak_from_this());
-  }
-
-  bool close_pending(const Session& s) const {
-    for (const std::weak_ptr<Session>& w : closes_held) {
-      if (w.lock().get() == &s) return true;
-    }
-    return false;
   }
 
   void sweep() {
@@ -147,6 +151,7 @@ struct Server {
       if (it == sessions.end()) continue;
       if (const std::shared_ptr<Session> s = it->second.lock()) s->close();
     }
+    start_commit();  // the rooms' removal
     sweeper->expires_after(std::chrono::hours(1));
     sweeper->async_wait([this](beast::error_code ec) {
       if (!ec) sweep();
@@ -157,10 +162,7 @@ struct Server {
 Session::~Session() {
   // The room's other devices hear that this one left, with the next answers.
   std::vector<Outgoing> left = disconnect(server.hub, id);
-  if (!left.empty()) {
-    server.held.insert(server.held.end(), left.begin(), left.end());
-    if (!server.batch_open) asio::post(*server.io, [s = &server] { s->flush(); });
-  }
+  if (!left.empty()) server.deliver(Reply{std::move(left), false}, id);
   server.sessions.erase(id);
   if (--server.connections_by_address[address] <= 0) server.connections_by_address.erase(address);
 }
@@ -187,7 +189,6 @@ void Session::read() {
     s.refilled = now;
     const std::string text = beast::buffers_to_string(s.buffer.data());
     s.buffer.consume(s.buffer.size());
-    s.server.open_batch();
     if (s.tokens < 1.0) {
       Reply r;
       r.messages.push_back(
@@ -383,6 +384,9 @@ void accept(Server& server, tcp::acceptor& acceptor) {
         if (!ec) {
           beast::error_code e;
           const tcp::endpoint peer = socket.remote_endpoint(e);
+          // A view is one write: sent at once, not held back waiting for the last one's acknowledgement.
+          beast::error_code ignored;
+          socket.set_option(tcp::no_delay(true), ignored);
           if (!e)
             std::make_shared<HttpSession>(server, std::move(socket), peer.address().to_string())->read();
         }
@@ -413,6 +417,9 @@ int run(int argc, char** argv) {
   for (const std::string& code : load_rooms(server.hub)) {
     std::fprintf(stderr, "vaurel-serveur : la salle %s n'a pas pu être reprise\n", code.c_str());
   }
+  server.hub.store = &server.commits.store();
+  asio::thread_pool disk(1);
+  server.disk = &disk;
 
   asio::io_context io;
   server.io = &io;
@@ -438,6 +445,20 @@ int run(int argc, char** argv) {
               server.options.address.c_str(), static_cast<unsigned>(acceptor.local_endpoint().port()));
   std::fflush(stdout);
   io.run();
+  // Stopped: the moves accepted and not yet stored are stored, though nobody was told of them.
+  disk.join();
+  try {
+    if (server.commits.in_flight()) server.commits.committed();
+    Released ignored;
+    if (const std::optional<std::vector<StoreWrite>> writes = server.commits.take(ignored)) {
+      server.store->begin_batch();
+      apply_writes(*writes, *server.store);
+      server.store->commit_batch();
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vaurel-serveur : %s\n", e.what());
+    return 1;
+  }
   return 0;
 }
 

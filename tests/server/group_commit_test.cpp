@@ -1,0 +1,167 @@
+// The group commit between the hub and the disk: no message goes out before every move it may show is
+// stored, whatever the order in which messages arrive and syncs end.
+#include "server/group_commit.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "hub_support.h"
+
+namespace vaurel {
+namespace {
+
+using namespace vaurel::testing;
+
+// The hub writes to the group commit; `disk` is the store the commits reach. Each message held records
+// how many moves its room had when it was made; once released, the disk must hold at least as many.
+struct Committing {
+  BoardGraph board = make_board();
+  server::MemoryStore disk;
+  server::GroupCommit commits;
+  server::Hub hub;
+  std::int64_t now = 1'000'000;
+  // The room and its number of moves when each message held was made.
+  std::map<server::ConnectionId, std::deque<std::pair<std::string, std::size_t>>> moves_shown;
+  std::map<server::ConnectionId, std::vector<json::object>> received;
+  std::map<server::ConnectionId, json::object> views;  // the last view each connection was sent
+  std::vector<std::string> faults;
+
+  Committing() {
+    hub.board = &board;
+    hub.store = &commits.store();
+  }
+
+  void send(server::ConnectionId from, const json::object& message) {
+    const server::Reply r = server::receive(hub, from, json::serialize(message), now);
+    for (const server::Outgoing& o : r.messages) {
+      const auto a = hub.attached.find(o.to);
+      if (a == hub.attached.end()) {
+        moves_shown[o.to].emplace_back();
+      } else {
+        moves_shown[o.to].emplace_back(a->second.room, hub.rooms.at(a->second.room).actions.size());
+      }
+    }
+    commits.hold(r, from);
+  }
+  void release(const server::Released& released) {
+    for (const server::Outgoing& o : released.messages) {
+      const json::object m = json::parse(o.text).as_object();
+      const auto [room, shown] = moves_shown.at(o.to).front();
+      moves_shown.at(o.to).pop_front();
+      const std::size_t stored = disk.rooms.count(room) ? disk.rooms.at(room).actions.size() : 0;
+      if (shown > stored)
+        faults.push_back(text_of(m, "type") + " showing " + std::to_string(shown) + " moves, " +
+                         std::to_string(stored) + " stored");
+      // Who is connected says nothing of the game; the tests follow the game's messages.
+      if (text_of(m, "type") == "presences") continue;
+      received[o.to].push_back(m);
+      if (text_of(m, "type") == "vue") views[o.to] = m;
+    }
+  }
+  // The end of a turn of the event loop: a commit starts when none is under way.
+  std::optional<std::vector<server::StoreWrite>> turn_end() {
+    server::Released ready;
+    std::optional<std::vector<server::StoreWrite>> writes = commits.take(ready);
+    release(ready);
+    return writes;
+  }
+  // The disk took the batch; what waited on it goes out, and the next batch starts.
+  std::optional<std::vector<server::StoreWrite>> synced(const std::vector<server::StoreWrite>& writes) {
+    server::apply_writes(writes, disk);
+    release(commits.committed());
+    return turn_end();
+  }
+  std::size_t waiting() const {
+    std::size_t n = 0;
+    for (const auto& [c, q] : moves_shown) n += q.size();
+    return n;
+  }
+};
+
+json::object watch_message(const std::string& room) {
+  return {{"v", 1}, {"type", "regarder"}, {"salle", room}};
+}
+
+TEST(GroupCommit, AWatcherArrivingWhileAMoveSyncsSeesItOnlyOnceStored) {
+  Committing t;
+  t.send(1, create_message("humain", {"ordinateur", "absent", "absent", "absent", "absent"},
+                           {device(true, {})}));
+  std::optional<std::vector<server::StoreWrite>> creation = t.turn_end();
+  ASSERT_TRUE(creation);
+  EXPECT_TRUE(t.received.empty()) << "told of a room not yet stored";
+  ASSERT_FALSE(t.synced(*creation));
+  ASSERT_EQ(t.received.at(1).size(), 2u);  // the room made, then the fugitive's view
+  const std::string room = text_of(t.received.at(1).front(), "salle");
+
+  Random random = make_random(7);
+  t.send(1, *choose_move(t.received.at(1).back(), random));
+  std::optional<std::vector<server::StoreWrite>> move = t.turn_end();
+  ASSERT_TRUE(move);
+  // While the move syncs, a watcher comes: his view carries no write, yet it shows the move.
+  t.send(2, watch_message(room));
+  EXPECT_FALSE(t.turn_end()) << "a second commit while one is under way";
+  EXPECT_EQ(t.received.count(2), 0u);
+  EXPECT_EQ(t.received.at(1).size(), 2u);
+  EXPECT_FALSE(t.synced(*move));
+  EXPECT_EQ(t.received.at(1).size(), 3u);
+  EXPECT_EQ(t.received.at(2).size(), 1u);
+  EXPECT_EQ(t.disk.rooms.at(room).actions.size(), t.hub.rooms.at(room).actions.size());
+  EXPECT_EQ(t.faults, std::vector<std::string>{});
+}
+
+// Several rooms played at once, messages and syncs ending in a random order: every message waits for
+// its moves, none waits for ever, and the disk ends with every move the hub accepted.
+TEST(GroupCommit, NoMessageOutrunsTheMovesItShowsWhateverTheOrder) {
+  for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+    Committing t;
+    Random random = make_random(seed);
+    constexpr int rooms = 3;
+    for (int r = 0; r < rooms; ++r) {
+      t.send(10 * r + 1, create_message("humain", {"humain", "ordinateur", "humain", "absent", "absent"},
+                                        {device(true, {}), device(false, {0, 2})}));
+    }
+    std::optional<std::vector<server::StoreWrite>> syncing = t.turn_end();
+    std::size_t accepted_before_end = 0;
+    for (int step = 0; step < 600; ++step) {
+      const int r = draw_below(random, rooms);
+      const server::ConnectionId fugitive = 10 * r + 1, detectives = fugitive + 1, watcher = fugitive + 2;
+      const auto& received = t.received;
+      const int event = draw_below(random, 6);
+      if (event == 0 && syncing) {
+        syncing = t.synced(*syncing);
+      } else if (event == 1) {
+        if (std::optional<std::vector<server::StoreWrite>> writes = t.turn_end()) {
+          if (syncing) t.faults.push_back("a second commit while one is under way");
+          syncing = std::move(writes);
+        }
+      } else if (received.count(fugitive) && !t.hub.attached.count(detectives)) {
+        const json::object& created = received.at(fugitive).front();
+        t.send(detectives, {{"v", 1},
+                            {"type", "rejoindre"},
+                            {"salle", text_of(created, "salle")},
+                            {"jeton", created.at("invitations").as_array()[0].at("jeton")}});
+      } else if (received.count(fugitive) && !t.hub.attached.count(watcher)) {
+        t.send(watcher, watch_message(text_of(received.at(fugitive).front(), "salle")));
+      } else {
+        // A device plays from the last view it was sent, stale or not: the hub refuses a stale one.
+        const server::ConnectionId c = draw_below(random, 2) ? fugitive : detectives;
+        if (t.views.count(c)) {
+          if (std::optional<json::object> m = choose_move(t.views.at(c), random)) t.send(c, *m);
+        }
+      }
+    }
+    for (const auto& [code, room] : t.hub.rooms) accepted_before_end += room.actions.size();
+    if (!syncing) syncing = t.turn_end();
+    while (syncing) syncing = t.synced(*syncing);
+    EXPECT_EQ(t.faults, std::vector<std::string>{}) << "seed " << seed;
+    EXPECT_EQ(t.waiting(), 0u) << "messages never released, seed " << seed;
+    EXPECT_GT(accepted_before_end, std::size_t{rooms * 10}) << "seed " << seed;
+    for (const auto& [code, room] : t.hub.rooms) {
+      EXPECT_EQ(t.disk.rooms.at(code).actions.size(), room.actions.size()) << "seed " << seed;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vaurel
