@@ -3,7 +3,7 @@
 // the human detectives', a watcher), and plays whole games, each device picking at random among the
 // moves its own view offers, with a pause between moves as people take. It reports the time from a
 // move to every device's view of it (median and 99th percentile), the server's memory per room and
-// its CPU.
+// its CPU, and its own CPU and lateness: it shares the machine with the server.
 //   vaurel-charge --serveur build/vaurel-serveur --salles 1000 [--pause-ms 1000] [--graine S] [--dossier
 //   /tmp]
 #include <sys/resource.h>
