@@ -113,6 +113,9 @@ function handToGame(text) {
   v.messages = v.messages || [];
   v.messages.push(text);
   salon.pendingView = now();
+  // A tap or a key not yet read answered an older screen (often while another device played, when
+  // this one had no turn): it must not play a move on the screen this message brings.
+  v.queue = v.queue.filter(function(e) { return e.kind == 3 || e.kind == 4; });
   // Also as input, so that the game leaves a choice that the new view makes out of date.
   if (v.running && v.push && !v.queue.some(function(e) { return e.kind == 4; })) {
     v.push({kind: 4, x: 0, y: 0, held: false, key: 0, reach: 0});

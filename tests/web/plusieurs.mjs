@@ -213,12 +213,33 @@ let moves = 0;
 let reloaded = false;
 let restarted = false;
 let left = false;
+// Taps on the fugitive's phone while the detectives play: the moves' count when they were made, then
+// whether his next turn was seen untouched by them.
+let stale = null;
+let staleChecked = false;
 // Plays the game to its end; when asked, reloads the phone, closes the third device's page and opens it
 // again, and kills and restarts the server, in the middle.
 async function playGame(interrupt) {
   for (;;) {
     const { d, v } = await mover();
-    if (!d) break;
+    if (!d) {
+      stale = null;  // the game ended first: another game tries again
+      break;
+    }
+    if (stale !== null && d === phone) {
+      // Taps made while his turn was not offered answered an older screen: they play nothing now.
+      await phone.page.waitForTimeout(700);
+      const now = await view(phone);
+      assert.equal(now.coups_joues, stale, 'taps made during the detectives\' turn played the fugitive\'s move');
+      assert.ok(now.a_jouer && now.a_jouer.joueur === 'vaurel' && now.a_jouer.etapes_jouees.length === 0);
+      stale = null;
+      staleChecked = true;
+    }
+    if (restarted && !staleChecked && stale === null && d !== phone && v.tour === 'detectives') {
+      await press(phone, tickets.taxi);
+      for (const at of stations) await press(phone, at);
+      stale = v.coups_joues;
+    }
     const before = JSON.stringify(v);
     await waiting(d);
     if (v.a_jouer.joueur === 'vaurel') {
@@ -279,7 +300,7 @@ async function playGame(interrupt) {
 }
 await playGame(true);
 // A game that ended before all of it happened: another one, until it has.
-while (!(reloaded && left && restarted)) {
+while (!(reloaded && left && restarted && staleChecked)) {
   await desktop.page.click('#rejouer');
   for (const d of [desktop, phone, third]) await d.page.waitForFunction(() => Module.salon.view.tour !== 'fin');
   await playGame(true);
