@@ -52,9 +52,25 @@ int capture_risk(const BoardGraph& board, const GameState& game, const std::arra
   return static_cast<int>(std::min<std::int64_t>(1000, 1000 * his * detectives / reachable));
 }
 
+// Where the detectives could stand after two moves, tickets left aside after the first.
+StationSet two_move_reach(const SearchBoard& sb, const SimState& s,
+                          const std::array<int, station_count>& threat) {
+  StationSet out;
+  for (int t = 0; t < station_count; ++t) {
+    if (threat[t] > 0) {
+      out.add(t);
+      out.unite(sb.detective_link_sets[t]);
+    }
+  }
+  for (const int d : s.detective) {
+    if (d >= 0) out.add(d);
+  }
+  return out;
+}
+
 int score_option(const BoardGraph& board, const GameState& game, const SearchBoard& sb, const SimState& base,
-                 const std::array<int, station_count>& threat, const std::vector<Move>& legs,
-                 bool double_due) {
+                 const std::array<int, station_count>& threat, const StationSet& two_moves,
+                 const std::vector<Move>& legs, bool double_due) {
   SimState s = base;
   int cost = 0;
   for (const Move& leg : legs) {
@@ -83,10 +99,12 @@ int score_option(const BoardGraph& board, const GameState& game, const SearchBoa
   }
   int exits = 0;
   int free_exits = 0;
+  int far_exits = 0;
   onward.each([&](int n) {
     if (occupied(s, n)) return;
     ++free_exits;
     if (threat[n] == 0) ++exits;
+    if (!two_moves.has(n)) ++far_exits;
   });
   int trap = 0;
   if (!can_move)
@@ -99,7 +117,11 @@ int score_option(const BoardGraph& board, const GameState& game, const SearchBoa
   if (threat[at] > 0) {
     risk = count == 1 ? 10000 : 6 * capture_risk(board, game, threat, legs, detectives);
   }
-  return blur_value(count) + 25 * std::min(nearest, 4) + 6 * std::min(exits, 8) - risk - cost - trap;
+  // Ways on that no detective can reach in two moves: where every way on is within their reach, their next
+  // move can close them all.
+  if (can_move && free_exits > 0 && far_exits == 0) trap += 400;
+  return blur_value(count) + 25 * std::min(nearest, 4) + 6 * std::min(exits, 8) +
+         20 * std::min(far_exits, 4) - risk - cost - trap;
 }
 
 // Higher value of the plan, by the weight the detectives land on and the distance to where he may go.
@@ -163,7 +185,8 @@ std::vector<FugitiveChoice> scored_fugitive_choices(const BoardGraph& board, con
     for (const Move& m : singles) out.push_back(FugitiveChoice{{m}, 0});
   }
   out.insert(out.end(), doubles.begin(), doubles.end());
-  for (FugitiveChoice& o : out) o.score = score_option(board, game, sb, base, threat, o.legs, due);
+  const StationSet two_moves = two_move_reach(sb, base, threat);
+  for (FugitiveChoice& o : out) o.score = score_option(board, game, sb, base, threat, two_moves, o.legs, due);
   return out;
 }
 
