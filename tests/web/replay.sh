@@ -12,7 +12,7 @@ cases=(
   "debutant 5 200"
   "confirme 5 40"
   "confirme 3 40"
-  "expert 5 1"
+  "expert 5 2"
   "expert 3 1"
 )
 failed=0
