@@ -205,10 +205,7 @@ GameState with_likely_locations(const SearchBoard& sb, const GameState& game) {
   for (int d = 0; d < detective_count; ++d) {
     const int at = s.detective[d];
     if (at < 0) continue;
-    StationSet first;
-    for (int kind = metro; kind <= taxi; ++kind) {
-      if (detective_may_use(sb, s, d, kind, at)) first.unite(sb.link_sets[at][kind]);
-    }
+    const StationSet first = detective_reach(sb, s, d, at);
     StationSet second = first;
     first.each([&](int t) { second.unite(sb.detective_link_sets[t]); });
     first.each([&](int t) { one[t] += 1; });
