@@ -100,3 +100,12 @@ set_target_properties(plan_bench PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTOR
 add_custom_command(
   TARGET plan_bench POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/bench/web/plan_bench.html ${CMAKE_BINARY_DIR}/bench/)
+
+# The simulator compiled to WebAssembly and run by node, for the tests: the same seed must play the same
+# games at every level in the browser as on the desktop (tools/, not in site/).
+add_executable(vaurel_sim_node ${CMAKE_SOURCE_DIR}/tools/vaurel-sim/main.cpp)
+target_link_libraries(vaurel_sim_node PRIVATE vaurel_flow vaurel_options)
+target_link_options(vaurel_sim_node PRIVATE -sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0 -sALLOW_MEMORY_GROWTH=1
+                    -sEXIT_RUNTIME=1)
+set_target_properties(vaurel_sim_node PROPERTIES OUTPUT_NAME vaurel-sim SUFFIX ".js"
+                                                 RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)

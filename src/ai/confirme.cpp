@@ -28,7 +28,7 @@ std::vector<Move> choose_fugitive_move_confirme(const BoardGraph& board, const G
 JointMove plan_detective_moves_confirme(const BoardGraph& board, const GameState& game, Random& random,
                                         const DetectiveFlags& which) {
   const SearchBoard sb = make_search_board(board);
-  const DetectivePlanner planner = make_detective_planner(board, sb, game, which);
+  const DetectivePlanner planner = make_detective_planner(board, sb, with_likely_locations(sb, game), which);
   return as_joint_move(planner, improve_plan(planner, random));
 }
 

@@ -1,9 +1,11 @@
 // The "expert" players: the few choices the rules of thumb like best, each played out to the end of the
 // game many times with quick players on both sides; the choice that wins most often is played.
-// The detectives play out from stations drawn among the fugitive's possible locations by weight; the
+// The detectives judge thousands of joint moves by the rules of thumb (how they close his ways out), then
+// play out the best few from stations drawn among the fugitive's likely locations by weight; the
 // fugitive plays out against every reply of the detectives. The number of play-outs is fixed, never the
 // time, so a seed replays a game on every machine.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <numeric>
@@ -21,7 +23,9 @@ constexpr int fugitive_playouts = 4000;
 constexpr int detective_playouts = 2000;
 constexpr std::size_t fugitive_singles_kept = 10;
 constexpr std::size_t fugitive_doubles_kept = 6;
-constexpr std::size_t alternatives_per_detective = 3;
+// The detectives' joint moves judged by the rules of thumb, at most this many, and the best few played out.
+constexpr std::size_t combination_budget = 20000;
+constexpr std::size_t plans_played_out = 4;
 // The detectives' replies the fugitive plays out against: the rules of thumb's plan, then draws of the
 // first players' plan; one play-out in reply_models + 1 answers with the quick detectives instead.
 constexpr std::size_t reply_models = 4;
@@ -109,7 +113,8 @@ std::vector<Move> choose_fugitive_move_expert(const BoardGraph& board, const Gam
     for (int d = 0; d < detective_count; ++d) {
       which[d] = seen.detectives[d].kind != absent && detective_can_move(board, seen, d);
     }
-    const DetectivePlanner planner = make_detective_planner(board, sb, seen, which);
+    const DetectivePlanner planner =
+        make_detective_planner(board, sb, with_likely_locations(sb, seen), which);
     replies[i][0] = as_joint_move(planner, improve_plan(planner, random));
     // The first players' plan is a draw among equally good joint moves: a few draws.
     for (std::size_t r = 1; r < reply_models; ++r)
@@ -136,39 +141,72 @@ std::vector<Move> choose_fugitive_move_expert(const BoardGraph& board, const Gam
   return options[kept[best]].legs;
 }
 
-JointMove plan_detective_moves_expert(const BoardGraph& board, const GameState& game, Random& random,
+JointMove plan_detective_moves_expert(const BoardGraph& board, const GameState& seen, Random& random,
                                       const DetectiveFlags& which) {
   const SearchBoard sb = make_search_board(board);
+  const GameState game = with_likely_locations(sb, seen);
   const DetectivePlanner planner = make_detective_planner(board, sb, game, which);
   if (planner.movers.empty()) return JointMove{};
   const std::vector<int> base = improve_plan(planner, random);
 
-  // The plan of the rules of thumb, and beside it each detective's next best moves, the others unchanged.
-  std::vector<std::vector<int>> plans = {base};
-  for (std::size_t i = 0; i < planner.movers.size(); ++i) {
+  // Each detective's moves ranked by the plan they make with the others' moves of the rules of thumb;
+  // the best few of each are combined in every way (as many as the budget allows), and the best joint
+  // moves by the rules of thumb's judgement are played out.
+  const std::size_t n = planner.movers.size();
+  std::vector<std::vector<int>> options(n);
+  for (std::size_t i = 0; i < n; ++i) {
     std::vector<std::pair<std::int64_t, int>> ranked;
     for (std::size_t k = 0; k < planner.moves[i].size(); ++k) {
-      if (static_cast<int>(k) == base[i]) continue;
-      bool taken = false;
-      for (std::size_t j = 0; j < base.size(); ++j) {
-        taken = taken ||
-                (j != i && base[j] >= 0 &&
-                 planner.moves[j][static_cast<std::size_t>(base[j])].station == planner.moves[i][k].station);
-      }
-      if (taken) continue;
       std::vector<int> picks = base;
       picks[i] = static_cast<int>(k);
       ranked.emplace_back(plan_value(planner, picks), static_cast<int>(k));
     }
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (std::size_t r = 0; r < ranked.size() && r < alternatives_per_detective; ++r) {
-      std::vector<int> picks = base;
-      picks[i] = ranked[r].second;
-      plans.push_back(picks);
+    for (const auto& r : ranked) options[i].push_back(r.second);
+  }
+  // Each mover in turn keeps one more of his best moves while their combinations stay within the budget.
+  std::vector<std::size_t> kept(n, 1);
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (kept[i] >= options[i].size()) continue;
+      std::size_t product = 1;
+      for (std::size_t j = 0; j < n; ++j) product *= j == i ? kept[j] + 1 : kept[j];
+      if (product > combination_budget) continue;
+      kept[i] += 1;
+      grew = true;
     }
   }
-  if (plans.size() == 1 || game.possible_locations.empty()) return as_joint_move(planner, base);
+  std::vector<std::pair<std::int64_t, std::vector<int>>> top;
+  std::vector<int> picks(n, -1);
+  std::array<bool, station_count> used{};
+  const auto walk = [&](const auto& self, std::size_t i) -> void {
+    if (i == n) {
+      const std::int64_t v = plan_value(planner, picks);
+      if (top.size() == plans_played_out && v <= top.back().first) return;
+      auto at = std::upper_bound(top.begin(), top.end(), v,
+                                 [](std::int64_t value, const auto& e) { return value > e.first; });
+      top.insert(at, {v, picks});
+      if (top.size() > plans_played_out) top.pop_back();
+      return;
+    }
+    for (std::size_t r = 0; r < kept[i]; ++r) {
+      const int k = options[i][r];
+      const int station = planner.moves[i][static_cast<std::size_t>(k)].station;
+      if (used[static_cast<std::size_t>(station)]) continue;
+      used[static_cast<std::size_t>(station)] = true;
+      picks[i] = k;
+      self(self, i + 1);
+      used[static_cast<std::size_t>(station)] = false;
+    }
+    picks[i] = -1;
+  };
+  walk(walk, 0);
+  std::vector<std::vector<int>> plans;
+  for (const auto& t : top) plans.push_back(t.second);
+  if (plans.empty()) plans.push_back(base);
+  if (plans.size() == 1 || game.possible_locations.empty()) return as_joint_move(planner, plans.front());
 
   const std::size_t best =
       best_by_halving(std::vector<std::int64_t>(plans.size(), 0), detective_playouts, [&](std::size_t i) {

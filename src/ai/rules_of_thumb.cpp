@@ -1,6 +1,7 @@
 #include "ai/rules_of_thumb.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 
 #include "ai/reach.h"
@@ -51,9 +52,25 @@ int capture_risk(const BoardGraph& board, const GameState& game, const std::arra
   return static_cast<int>(std::min<std::int64_t>(1000, 1000 * his * detectives / reachable));
 }
 
+// Where the detectives could stand after two moves, tickets left aside after the first.
+StationSet two_move_reach(const SearchBoard& sb, const SimState& s,
+                          const std::array<int, station_count>& threat) {
+  StationSet out;
+  for (int t = 0; t < station_count; ++t) {
+    if (threat[t] > 0) {
+      out.add(t);
+      out.unite(sb.detective_link_sets[t]);
+    }
+  }
+  for (const int d : s.detective) {
+    if (d >= 0) out.add(d);
+  }
+  return out;
+}
+
 int score_option(const BoardGraph& board, const GameState& game, const SearchBoard& sb, const SimState& base,
-                 const std::array<int, station_count>& threat, const std::vector<Move>& legs,
-                 bool double_due) {
+                 const std::array<int, station_count>& threat, const StationSet& two_moves,
+                 const std::vector<Move>& legs, bool double_due) {
   SimState s = base;
   int cost = 0;
   for (const Move& leg : legs) {
@@ -82,10 +99,12 @@ int score_option(const BoardGraph& board, const GameState& game, const SearchBoa
   }
   int exits = 0;
   int free_exits = 0;
+  int far_exits = 0;
   onward.each([&](int n) {
     if (occupied(s, n)) return;
     ++free_exits;
     if (threat[n] == 0) ++exits;
+    if (!two_moves.has(n)) ++far_exits;
   });
   int trap = 0;
   if (!can_move)
@@ -98,7 +117,11 @@ int score_option(const BoardGraph& board, const GameState& game, const SearchBoa
   if (threat[at] > 0) {
     risk = count == 1 ? 10000 : 6 * capture_risk(board, game, threat, legs, detectives);
   }
-  return blur_value(count) + 25 * std::min(nearest, 4) + 6 * std::min(exits, 8) - risk - cost - trap;
+  // Ways on that no detective can reach in two moves: where every way on is within their reach, their next
+  // move can close them all.
+  if (can_move && free_exits > 0 && far_exits == 0) trap += 400;
+  return blur_value(count) + 25 * std::min(nearest, 4) + 6 * std::min(exits, 8) +
+         20 * std::min(far_exits, 4) - risk - cost - trap;
 }
 
 // Higher value of the plan, by the weight the detectives land on and the distance to where he may go.
@@ -109,6 +132,25 @@ constexpr std::array<std::int64_t, 8> distance_cost = {0, 1, 4, 6, 8, 9, 10, 11}
 constexpr std::int64_t approach_factor = 2;
 constexpr std::int64_t full_weight = 1 << 16;
 constexpr int ticket_cost_unit = 8000;
+// A fugitive caught between the detectives is as good as found: every possible station is worth, by its
+// weight, what is left of his safe ways on after the joint move (no safe way first; landing on him is
+// worth twice that).
+constexpr std::int64_t corner_factor = 4;
+constexpr std::array<std::int64_t, 6> corner_value = {16, 8, 4, 2, 1, 0};
+constexpr std::int64_t landed_corner_value = 2 * corner_value[0];
+// The weight of a possible station where a detective could land next is divided by 2^10, and by 2 for
+// each detective (up to two) who could land there in two moves.
+constexpr int likely_scale = 6;
+constexpr int likely_shift_one = 10;
+constexpr int likely_shift_two_max = 2;
+
+StationSet detective_reach(const SearchBoard& sb, const SimState& s, int d, int at) {
+  StationSet reach;
+  for (int kind = metro; kind <= taxi; ++kind) {
+    if (detective_may_use(sb, s, d, kind, at)) reach.unite(sb.link_sets[at][kind]);
+  }
+  return reach;
+}
 
 int scarcity(int left_after) {
   if (left_after <= 0) return 3;
@@ -143,7 +185,8 @@ std::vector<FugitiveChoice> scored_fugitive_choices(const BoardGraph& board, con
     for (const Move& m : singles) out.push_back(FugitiveChoice{{m}, 0});
   }
   out.insert(out.end(), doubles.begin(), doubles.end());
-  for (FugitiveChoice& o : out) o.score = score_option(board, game, sb, base, threat, o.legs, due);
+  const StationSet two_moves = two_move_reach(sb, base, threat);
+  for (FugitiveChoice& o : out) o.score = score_option(board, game, sb, base, threat, two_moves, o.legs, due);
   return out;
 }
 
@@ -151,6 +194,30 @@ std::vector<Move> fugitive_without_choices(const BoardGraph& board, const GameSt
   const std::vector<Move> all = moves_from(board, game, Player::fugitive(), game.fugitive.station, false);
   if (all.empty()) return {};
   return {all[static_cast<std::size_t>(draw_below(random, static_cast<int>(all.size())))]};
+}
+
+GameState with_likely_locations(const SearchBoard& sb, const GameState& game) {
+  GameState out = game;
+  if (game.possible_locations.size() < 2) return out;
+  const SimState s = make_sim_state(game, 0);
+  std::array<int, station_count> one{};
+  std::array<int, station_count> two{};
+  for (int d = 0; d < detective_count; ++d) {
+    const int at = s.detective[d];
+    if (at < 0) continue;
+    const StationSet first = detective_reach(sb, s, d, at);
+    StationSet second = first;
+    first.each([&](int t) { second.unite(sb.detective_link_sets[t]); });
+    first.each([&](int t) { one[t] += 1; });
+    second.each([&](int t) { two[t] += 1; });
+  }
+  for (Location& l : out.possible_locations) {
+    if (l.station < 0 || l.station >= station_count) continue;
+    const int shift = one[l.station] > 0 ? likely_shift_one : std::min(two[l.station], likely_shift_two_max);
+    l.weight = (l.weight << likely_scale) >> shift;
+    l.weight = std::max<std::int64_t>(l.weight, 1);
+  }
+  return out;
 }
 
 DetectivePlanner make_detective_planner(const BoardGraph& board, const SearchBoard& sb, const GameState& game,
@@ -172,6 +239,19 @@ DetectivePlanner make_detective_planner(const BoardGraph& board, const SearchBoa
     p.moves.push_back(std::move(moves));
     p.ticket_cost.push_back(std::move(costs));
   }
+  const SimState s = make_sim_state(game, 0);
+  for (int d = 0; d < detective_count; ++d) {
+    if (p.station[d] >= 0) p.reach_staying[d] = detective_reach(sb, s, d, p.station[d]);
+  }
+  for (std::size_t i = 0; i < p.movers.size(); ++i) {
+    std::vector<StationSet> after;
+    for (const Move& m : p.moves[i]) {
+      SimState moved = s;
+      moved.detective_tickets[p.movers[i]][m.ticket] -= 1;
+      after.push_back(detective_reach(sb, moved, p.movers[i], m.station));
+    }
+    p.reach_after.push_back(std::move(after));
+  }
 
   const std::int64_t total = total_weight(game);
   if (total <= 0) return p;
@@ -180,13 +260,14 @@ DetectivePlanner make_detective_planner(const BoardGraph& board, const SearchBoa
   }
   // Where he may be after his next move, each possible station sharing its weight among the stations
   // his tickets lead to; the detectives know which tickets he holds.
-  SimState s = make_sim_state(game, 0);
   for (int st = 0; st < station_count; ++st) {
     if (p.now[st] == 0) continue;
     StationSet reach;
     for (int kind = metro; kind <= black_ticket; ++kind) {
       if (fugitive_may_use(sb, s, kind, st)) reach.unite(sb.link_sets[st][kind]);
     }
+    p.possible.push_back(st);
+    p.exits.push_back(reach);
     const int n = reach.count();
     if (n == 0) {
       p.next[st] += p.now[st];
@@ -220,6 +301,31 @@ std::int64_t plan_value(const DetectivePlanner& p, const std::vector<int>& picks
     value += landing_factor * p.now[m.station] - p.ticket_cost[i][static_cast<std::size_t>(picks[i])];
     value -= approach_factor * full_weight * p.approach[m.station];
   }
+  // Where the detectives could land on their next turn, from where they stand after this one.
+  StationSet threat;
+  for (int d = 0; d < detective_count; ++d) {
+    if (p.station[d] >= 0 && at[d] == p.station[d]) threat.unite(p.reach_staying[d]);
+  }
+  for (std::size_t i = 0; i < p.movers.size(); ++i) {
+    if (picks[i] >= 0) threat.unite(p.reach_after[i][static_cast<std::size_t>(picks[i])]);
+  }
+  for (const int a : at) {
+    if (a >= 0) threat.add(a);
+  }
+  std::int64_t cornered = 0;
+  for (std::size_t k = 0; k < p.possible.size(); ++k) {
+    const int st = p.possible[k];
+    if (std::find(at.begin(), at.end(), st) != at.end()) {
+      cornered += p.now[st] * landed_corner_value;
+      continue;
+    }
+    int safe = 0;
+    for (std::size_t w = 0; w < threat.bits.size(); ++w) {
+      safe += std::popcount(p.exits[k].bits[w] & ~threat.bits[w]);
+    }
+    cornered += p.now[st] * corner_value[static_cast<std::size_t>(std::min(safe, 5))];
+  }
+  value += corner_factor * cornered;
   for (const int t : p.next_stations) {
     int nearest = static_cast<int>(distance_cost.size()) - 1;
     for (const int a : at) {

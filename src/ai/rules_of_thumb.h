@@ -27,8 +27,9 @@ std::vector<FugitiveChoice> scored_fugitive_choices(const BoardGraph& board, con
 // When no choice keeps him off the detectives: pass if no ticket is usable, else step onto one of them.
 std::vector<Move> fugitive_without_choices(const BoardGraph& board, const GameState& game, Random& random);
 
-// The detectives' judgement of their stations after a joint move: the weight they land on now, then how
-// near they stand to where the fugitive may go next, then how they spare their tickets.
+// The detectives' judgement of their stations after a joint move: the weight they land on now, how few
+// safe ways on they leave him from each possible station, how near they stand to where he may go next,
+// and how they spare their tickets.
 struct DetectivePlanner {
   const SearchBoard* sb = nullptr;
   std::array<int, detective_count> station{};          // current stations, -1 not in play
@@ -39,7 +40,19 @@ struct DetectivePlanner {
   std::array<std::int64_t, station_count> next{};      // weight of where he may be after his next move
   std::vector<int> next_stations;                      // those with some weight
   std::array<std::uint8_t, station_count> approach{};  // from each move's station to the nearest of those
+  // Where each detective could go on his next turn: per mover and move, from the move's station with the
+  // tickets left after it; and from where he stands for every detective in play.
+  std::vector<std::vector<StationSet>> reach_after;
+  std::array<StationSet, detective_count> reach_staying{};
+  // Each possible station and the stations its tickets lead him to.
+  std::vector<int> possible;
+  std::vector<StationSet> exits;
 };
+
+// The fugitive's possible locations weighed by how a fugitive moves: he seldom ends his move where a
+// detective can land next, and keeps away from where two of their moves lead. Read only from what the
+// detectives know.
+GameState with_likely_locations(const SearchBoard& sb, const GameState& game);
 
 DetectivePlanner make_detective_planner(const BoardGraph& board, const SearchBoard& sb, const GameState& game,
                                         const DetectiveFlags& which);

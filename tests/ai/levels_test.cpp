@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "../support/test_seed.h"
+#include "ai/rules_of_thumb.h"
+#include "ai/simulation.h"
 #include "ai_fixtures.h"
 #include "engine/deal.h"
 #include "engine/game_configuration.h"
@@ -266,6 +268,28 @@ TEST(Levels, DetectivesLandOnTheOnePossibleStation) {
     ASSERT_TRUE(plan[0]);
     EXPECT_EQ(plan[0]->station, 48) << static_cast<int>(level);
   }
+}
+
+// The detectives weigh where the fugitive may be by where a fugitive would go: a station one of them could
+// land on next was a poor place to end a move, one two of their moves away a better one, a far one the best.
+TEST(Levels, PossibleStationsNearTheDetectivesWeighLess) {
+  const SearchBoard sb = make_search_board(board());
+  GameState g = position(100, {{0, 48}}, 6);
+  int near = -1;
+  int middle = -1;
+  int far = -1;
+  for (int s = 0; s < station_count; ++s) {
+    const int d = sb.dist(48, s);
+    if (d == 1 && near < 0) near = s;
+    if (d == 2 && middle < 0) middle = s;
+    if (d >= 4 && d != unreachable && far < 0) far = s;
+  }
+  ASSERT_GE(std::min({near, middle, far}), 0);
+  g.possible_locations = {Location{near, 3}, Location{middle, 3}, Location{far, 3}};
+  const GameState likely = with_likely_locations(sb, g);
+  ASSERT_EQ(likely.possible_locations.size(), 3U);
+  EXPECT_LT(weight_of(likely, near), weight_of(likely, middle));
+  EXPECT_LT(weight_of(likely, middle), weight_of(likely, far));
 }
 
 }  // namespace

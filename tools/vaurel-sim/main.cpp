@@ -116,10 +116,11 @@ struct Signature {
   }
 };
 
-// The machine is shared: processor time, unlike the wall clock, leaves out the time others had it.
+// The machine is shared: processor time, unlike the wall clock, leaves out the time others had it. Compiled
+// for node there is no processor clock: the wall clock stands in.
 double cpu_seconds() {
   timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
