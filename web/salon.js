@@ -354,7 +354,8 @@ function roleRow(i) {
 function creationRequest() {
   var configuration = {vaurel: element('joueur-vaurel').value, detectives: [],
                        black_tickets: element('tickets-noirs').checked,
-                       tickets_limites: !element('tickets-illimites').checked};
+                       tickets_limites: !element('tickets-illimites').checked,
+                       niveau: element('niveau-ordinateur').value};
   var devices = {ici: {vaurel: false, detectives: []}};
   var order = [];
   roles.forEach(function(role, i) {

@@ -103,6 +103,7 @@ await desktop.page.selectOption('#appareil-vaurel', 'A');
 await desktop.page.selectOption('#joueur-violet', 'humain');
 await desktop.page.selectOption('#appareil-violet', 'B');
 await desktop.page.selectOption('#joueur-bleu', 'ordinateur');
+await desktop.page.selectOption('#niveau-ordinateur', 'confirme');
 await desktop.page.click('#creer-salon');
 await desktop.page.waitForSelector('#code-salon:not(:empty)');
 const link = async (role) => desktop.page.getAttribute(`#lien-${role}`, 'href');
@@ -307,6 +308,7 @@ while (!(reloaded && left && restarted && staleChecked)) {
 }
 const end = await view(desktop);
 assert.equal(end.tour, 'fin');
+assert.equal(end.configuration.niveau, 'confirme', 'the computer plays at the level the room was made with');
 for (const d of [desktop, phone, third, watcher, linkWatcher]) {
   await d.page.waitForFunction(() => Module.salon.view.tour === 'fin');
   assert.match(await state(d), /La partie est terminée/);
