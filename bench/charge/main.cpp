@@ -100,6 +100,7 @@ struct Room {
   }
   void heard(Connection& from, json::object message) {
     const std::string type = text_of(message, "type");
+    if (type == "presences") return;  // who is connected: no view, no move of the game
     if (type == "salle_creee") {
       code = text_of(message, "salle");
       detectives_token = std::string(message.at("invitations").as_array()[0].at("jeton").as_string());
