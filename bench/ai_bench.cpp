@@ -7,6 +7,7 @@
 #include "../tests/ai/detective_reference.h"
 #include "ai/detective_ai.h"
 #include "ai/fugitive_ai.h"
+#include "bench_board.h"
 #include "engine/deal.h"
 #include "engine/turns.h"
 #include "model/board.h"
@@ -16,18 +17,12 @@
 namespace vaurel {
 namespace {
 
-const BoardGraph& board() {
-  static const BoardGraph b = make_board();
-  return b;
-}
-
-constexpr DetectiveFlags everyone = {true, true, true, true, true};
-
 void BM_PlanDetectivesWorst(benchmark::State& state) {
   GameState g = worst_plan_position();
   Random random = make_random(1);
-  for (auto _ : state) benchmark::DoNotOptimize(plan_detective_moves(board(), g, random, everyone));
-  state.counters["pool"] = static_cast<double>(detective_plan_pool(board(), g, everyone).size());
+  for (auto _ : state)
+    benchmark::DoNotOptimize(plan_detective_moves(bench_board(), g, random, all_detectives));
+  state.counters["pool"] = static_cast<double>(detective_plan_pool(bench_board(), g, all_detectives).size());
 }
 BENCHMARK(BM_PlanDetectivesWorst)->Unit(benchmark::kMicrosecond);
 
@@ -35,7 +30,7 @@ void BM_PlanDetectivesWorstReference(benchmark::State& state) {
   GameState g = worst_plan_position();
   Random random = make_random(1);
   for (auto _ : state) {
-    const std::vector<JointMove> pool = reference::plan_pool(board(), g, everyone);
+    const std::vector<JointMove> pool = reference::plan_pool(bench_board(), g, all_detectives);
     benchmark::DoNotOptimize(pool[draw_below(random, static_cast<int>(pool.size()))]);
   }
 }
@@ -52,8 +47,8 @@ void BM_ChooseFugitiveMove(benchmark::State& state) {
   g.possible_locations = {{75, 3}, {62, 1}, {72, 2}, {57, 1}, {7, 1}, {40, 2}};
   g.moves_made = 20;
   Random random = make_random(2);
-  for (auto _ : state) benchmark::DoNotOptimize(choose_fugitive_move(board(), g, random));
-  const FugitivePool pool = fugitive_move_pool(board(), g);
+  for (auto _ : state) benchmark::DoNotOptimize(choose_fugitive_move(bench_board(), g, random));
+  const FugitivePool pool = fugitive_move_pool(bench_board(), g);
   state.counters["pool"] = static_cast<double>(pool.size());
   state.counters["legs"] = pool.empty() ? 0.0 : static_cast<double>(pool.front().size());
 }
@@ -66,8 +61,8 @@ void BM_ComputerGame(benchmark::State& state) {
   Random random = make_random(3);
   for (auto _ : state) {
     GameState g;
-    deal_new_game(board(), g, config, random);
-    benchmark::DoNotOptimize(play_computer_game(board(), g, random));
+    deal_new_game(bench_board(), g, config, random);
+    benchmark::DoNotOptimize(play_computer_game(bench_board(), g, random));
   }
 }
 BENCHMARK(BM_ComputerGame)->Unit(benchmark::kMillisecond);

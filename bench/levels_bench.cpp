@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "ai/levels.h"
+#include "bench_board.h"
 #include "engine/deal.h"
 #include "engine/game_configuration.h"
 #include "model/board.h"
@@ -13,20 +14,13 @@
 namespace vaurel {
 namespace {
 
-const BoardGraph& board() {
-  static const BoardGraph b = make_board();
-  return b;
-}
-
-constexpr DetectiveFlags everyone = {true, true, true, true, true};
-
 // A new game against five computer detectives, before the fugitive's first move.
 GameState opening() {
   GameConfiguration config;
   config.detective_kinds = {computer, computer, computer, computer, computer};
   GameState g;
   Random random = make_random(4);
-  deal_new_game(board(), g, config, random);
+  deal_new_game(bench_board(), g, config, random);
   return g;
 }
 
@@ -36,7 +30,7 @@ void BM_FugitiveDecision(benchmark::State& state) {
   const auto level = static_cast<ComputerLevel>(state.range(0));
   const GameState g = position(static_cast<int>(state.range(1)));
   Random random = make_random(1);
-  for (auto _ : state) benchmark::DoNotOptimize(choose_fugitive_move_at(level, board(), g, random));
+  for (auto _ : state) benchmark::DoNotOptimize(choose_fugitive_move_at(level, bench_board(), g, random));
 }
 BENCHMARK(BM_FugitiveDecision)
     ->ArgNames({"level", "position"})
@@ -47,7 +41,8 @@ void BM_DetectivesDecision(benchmark::State& state) {
   const auto level = static_cast<ComputerLevel>(state.range(0));
   const GameState g = position(static_cast<int>(state.range(1)));
   Random random = make_random(1);
-  for (auto _ : state) benchmark::DoNotOptimize(plan_detective_moves_at(level, board(), g, random, everyone));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(plan_detective_moves_at(level, bench_board(), g, random, all_detectives));
 }
 BENCHMARK(BM_DetectivesDecision)
     ->ArgNames({"level", "position"})

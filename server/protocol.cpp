@@ -88,7 +88,7 @@ std::variant<Request, ErrorMessage> parse_create(const json::object& o) {
   if (!limited) return field_error("configuration.tickets_limites");
   r.configuration.black_tickets_enabled = *black;
   r.configuration.limited_tickets = *limited;
-  // Absent for every client written before the levels: the design's own computer players.
+  // Absent for every client written before the levels: the débutant computer players.
   if (const json::value* level = find(co, "niveau")) {
     const std::optional<ComputerLevel> parsed =
         level->is_string() ? level_from_word(level->get_string()) : std::nullopt;

@@ -203,7 +203,7 @@ void wait_after(Table& t, std::string_view prompt) {
   wait_click(t.surface);
 }
 
-// The fugitive's one step of his turn, as the design's own turn asks it: the JSON to send.
+// The fugitive's one step of his turn, asked as on the single screen: the JSON to send.
 std::string fugitive_step(Table& t, const RemoteView& v) {
   const RemoteFugitiveTurn& f = *v.fugitive_turn;
   const std::string player = R"("vaurel")";
