@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 #include "hub_support.h"
@@ -21,8 +22,15 @@ struct Committing {
   server::GroupCommit commits;
   server::Hub hub;
   std::int64_t now = 1'000'000;
-  // The room and its number of moves when each message held was made.
-  std::map<server::ConnectionId, std::deque<std::pair<std::string, std::size_t>>> moves_shown;
+  // What a message held shows: its room, the game in that room (its seed) and how many moves of it.
+  struct Shown {
+    std::string room;
+    std::uint64_t seed = 0;
+    std::size_t moves = 0;
+  };
+  std::map<server::ConnectionId, std::deque<Shown>> moves_shown;
+  // The seeds each room dealt, in order: a room's next game must be stored before anyone sees it.
+  std::map<std::string, std::vector<std::uint64_t>> games;
   std::map<server::ConnectionId, std::vector<json::object>> received;
   std::map<server::ConnectionId, json::object> views;  // the last view each connection was sent
   std::vector<std::string> faults;
@@ -39,20 +47,38 @@ struct Committing {
       if (a == hub.attached.end()) {
         moves_shown[o.to].emplace_back();
       } else {
-        moves_shown[o.to].emplace_back(a->second.room, hub.rooms.at(a->second.room).actions.size());
+        const server::Room& room = hub.rooms.at(a->second.room);
+        std::vector<std::uint64_t>& seeds = games[a->second.room];
+        if (seeds.empty() || seeds.back() != room.seed) seeds.push_back(room.seed);
+        moves_shown[o.to].push_back({a->second.room, room.seed, room.actions.size()});
       }
     }
     commits.hold(r, from);
   }
+  // The order of a room's game among those it dealt; -1 for none.
+  long game_index(const std::string& room, std::uint64_t seed) const {
+    const auto g = games.find(room);
+    if (g == games.end()) return -1;
+    const auto at = std::find(g->second.begin(), g->second.end(), seed);
+    return at == g->second.end() ? -1 : static_cast<long>(at - g->second.begin());
+  }
   void release(const server::Released& released) {
     for (const server::Outgoing& o : released.messages) {
       const json::object m = json::parse(o.text).as_object();
-      const auto [room, shown] = moves_shown.at(o.to).front();
+      const Shown shown = moves_shown.at(o.to).front();
       moves_shown.at(o.to).pop_front();
-      const std::size_t stored = disk.rooms.count(room) ? disk.rooms.at(room).actions.size() : 0;
-      if (shown > stored)
-        faults.push_back(text_of(m, "type") + " showing " + std::to_string(shown) + " moves, " +
-                         std::to_string(stored) + " stored");
+      if (!shown.room.empty()) {
+        const auto d = disk.rooms.find(shown.room);
+        const long shown_game = game_index(shown.room, shown.seed);
+        const long stored_game = d == disk.rooms.end() ? -1 : game_index(shown.room, d->second.seed);
+        const std::size_t stored = d == disk.rooms.end() ? 0 : d->second.actions.size();
+        if (shown_game > stored_game) {
+          faults.push_back(text_of(m, "type") + " showing a game not yet stored");
+        } else if (shown_game == stored_game && shown.moves > stored) {
+          faults.push_back(text_of(m, "type") + " showing " + std::to_string(shown.moves) + " moves, " +
+                           std::to_string(stored) + " stored");
+        }
+      }
       // Who is connected says nothing of the game; the tests follow the game's messages.
       if (text_of(m, "type") == "presences") continue;
       received[o.to].push_back(m);
@@ -113,6 +139,7 @@ TEST(GroupCommit, AWatcherArrivingWhileAMoveSyncsSeesItOnlyOnceStored) {
 // Several rooms played at once, messages and syncs ending in a random order: every message waits for
 // its moves, none waits for ever, and the disk ends with every move the hub accepted.
 TEST(GroupCommit, NoMessageOutrunsTheMovesItShowsWhateverTheOrder) {
+  std::size_t total_replays = 0;
   for (std::uint64_t seed = 1; seed <= 20; ++seed) {
     Committing t;
     Random random = make_random(seed);
@@ -122,7 +149,9 @@ TEST(GroupCommit, NoMessageOutrunsTheMovesItShowsWhateverTheOrder) {
                                         {device(true, {}), device(false, {0, 2})}));
     }
     std::optional<std::vector<server::StoreWrite>> syncing = t.turn_end();
-    std::size_t accepted_before_end = 0;
+    // Games are dealt from the system's random source, so some end within a few moves: a room whose
+    // game is over deals another, and the moves accepted are counted across games.
+    std::size_t accepted = 0, replays = 0;
     for (int step = 0; step < 600; ++step) {
       const int r = draw_below(random, rooms);
       const server::ConnectionId fugitive = 10 * r + 1, detectives = fugitive + 1, watcher = fugitive + 2;
@@ -143,24 +172,37 @@ TEST(GroupCommit, NoMessageOutrunsTheMovesItShowsWhateverTheOrder) {
                             {"jeton", created.at("invitations").as_array()[0].at("jeton")}});
       } else if (received.count(fugitive) && !t.hub.attached.count(watcher)) {
         t.send(watcher, watch_message(text_of(received.at(fugitive).front(), "salle")));
-      } else {
+      } else if (received.count(fugitive)) {
+        const std::string code = text_of(received.at(fugitive).front(), "salle");
+        const server::Room& room = t.hub.rooms.at(code);
+        if (room.round.stage == Stage::over) {
+          t.send(fugitive, {{"v", 1}, {"type", "rejouer"}});
+          ++replays;
+          continue;
+        }
         // A device plays from the last view it was sent, stale or not: the hub refuses a stale one.
         const server::ConnectionId c = draw_below(random, 2) ? fugitive : detectives;
         if (t.views.count(c)) {
-          if (std::optional<json::object> m = choose_move(t.views.at(c), random)) t.send(c, *m);
+          if (std::optional<json::object> m = choose_move(t.views.at(c), random)) {
+            const std::size_t before = room.actions.size();
+            t.send(c, *m);
+            accepted += room.actions.size() - before;
+          }
         }
       }
     }
-    for (const auto& [code, room] : t.hub.rooms) accepted_before_end += room.actions.size();
     if (!syncing) syncing = t.turn_end();
     while (syncing) syncing = t.synced(*syncing);
     EXPECT_EQ(t.faults, std::vector<std::string>{}) << "seed " << seed;
     EXPECT_EQ(t.waiting(), 0u) << "messages never released, seed " << seed;
-    EXPECT_GT(accepted_before_end, std::size_t{rooms * 10}) << "seed " << seed;
+    EXPECT_GT(accepted, std::size_t{rooms * 10}) << "seed " << seed;
     for (const auto& [code, room] : t.hub.rooms) {
+      EXPECT_EQ(t.disk.rooms.at(code).seed, room.seed) << "seed " << seed;
       EXPECT_EQ(t.disk.rooms.at(code).actions.size(), room.actions.size()) << "seed " << seed;
     }
+    total_replays += replays;
   }
+  EXPECT_GT(total_replays, 0u) << "no game ended: a new game's commit was never tried";
 }
 
 }  // namespace
