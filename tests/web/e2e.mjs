@@ -760,17 +760,23 @@ async function offlineAndInstallable() {
   const { context, page } = await launch(join(work, 'profile-offline'));
   // Bytes from the network (bodies as sent, compressed, and headers) for the page and for its
   // service worker, and the files the service worker gave from its cache.
-  const downloaded = { network: 0, requests: 0, worker: 0, kept: 0 };
+  const downloaded = { network: 0, requests: 0, worker: 0, kept: 0, unreadable: 0 };
   context.on('requestfinished', async (request) => {
-    const response = await request.response();
-    if (response && response.fromServiceWorker()) {
-      downloaded.kept += 1;
-      return;
+    // A service worker that stops (a reload, the context closing) takes its requests' details with
+    // it: such a request is counted apart rather than ending the test with an unhandled error.
+    try {
+      const response = await request.response();
+      if (response && response.fromServiceWorker()) {
+        downloaded.kept += 1;
+        return;
+      }
+      const sizes = await request.sizes();
+      downloaded.network += sizes.responseBodySize + sizes.responseHeadersSize;
+      downloaded.requests += 1;
+      if (request.serviceWorker()) downloaded.worker += sizes.responseBodySize + sizes.responseHeadersSize;
+    } catch (e) {
+      downloaded.unreadable += 1;
     }
-    const sizes = await request.sizes();
-    downloaded.network += sizes.responseBodySize + sizes.responseHeadersSize;
-    downloaded.requests += 1;
-    if (request.serviceWorker()) downloaded.worker += sizes.responseBodySize + sizes.responseHeadersSize;
   });
   await page.goto(address);
   await page.waitForSelector('#commencer:not([disabled])');
@@ -783,14 +789,14 @@ async function offlineAndInstallable() {
   const first = { ...downloaded };
   figures.push(`first visit: ${first.network} bytes in ${first.requests} requests, of which ` +
     `${first.worker} bytes for the service worker keeping the site (answered "unchanged" for what ` +
-    'the page had just loaded)');
+    'the page had just loaded)' + (first.unreadable ? `, ${first.unreadable} requests unreadable` : ''));
 
   await stopServer(server);
   await context.setOffline(true);
   await cdp.send('Network.enable');
   await cdp.send('Network.emulateNetworkConditions',
     { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
-  Object.assign(downloaded, { network: 0, requests: 0, worker: 0, kept: 0 });
+  Object.assign(downloaded, { network: 0, requests: 0, worker: 0, kept: 0, unreadable: 0 });
   await page.reload();
   await startHere(page);
   await expectScreen(page, 'offline-welcome', sameAs('welcome_first'));
