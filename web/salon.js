@@ -278,7 +278,9 @@ function connect() {
 // second or two.
 function lost() {
   // The request went, and the answer was lost with the connection: the form asks again.
-  if (salon.requested && !salon.creating) return formAgain('La connexion au serveur s\'est perdue : la partie n\'a pas été créée.');
+  if (salon.requested && !salon.creating) {
+    return formAgain('La connexion au serveur s\'est perdue : la partie n\'a pas été créée.');
+  }
   if (!salon.seat && !salon.creating) return;
   salon.failures++;
   var wait = Math.min(10, salon.failures);

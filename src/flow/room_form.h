@@ -56,7 +56,7 @@ void draw_room_form(Surface& s, const RoomFormScreen& screen);
 // next one (this device, A, ..., E, this device again).
 RoomConfiguration cycle_room_option(RoomConfiguration configuration, int line);
 
-// Shows the form until Enter accepts a choice the server takes (returned) or Escape gives up.
+// Shows the form until Enter accepts a choice it allows (returned) or Escape gives up (nothing).
 std::optional<RoomConfiguration> fill_room_form(Surface& s, RoomConfiguration configuration);
 
 // The server's request that makes the room ("creer"), devices in its order: this one, then the

@@ -5,8 +5,9 @@
 // play a whole game to its end by clicks and taps on the game screen; the phone's page is reloaded
 // and the server killed (kill -9) and started again in the middle. Every frame the detectives'
 // devices receive is kept and checked: the fugitive's station is in none before it is public.
-// Also the form by taps alone on a phone held either way, and its way back to the start; the invitations' copy and share buttons, the creating device going to the game by itself once
-// every invited device has come, a watcher by the room's code, a link opened a second time, a wrong
+// Also the form by taps alone on a phone held either way, and its way back to the start; the
+// invitations' copy and share buttons, the creating device going to the game by itself once every
+// invited device has come, a watcher by the room's code, a link opened a second time, a wrong
 // link, the server unreachable for a while, and the time from a move on one device to its display on
 // the others (median, over loopback).
 //
