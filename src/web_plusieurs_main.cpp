@@ -1,16 +1,20 @@
 // The program of a game played across devices in the browser page: the game server plays the game,
 // and this draws the game screen on the page's platform and plays this device's turns. A second
 // program beside the single-screen one, from the same sources, so that the single-screen page does
-// not carry it; the page loads it when it joins a room (web/salon.js).
+// not carry it; the page loads it when it makes or joins a room (web/salon.js): with --salon it shows
+// the form that makes the room.
 #include <memory>
+#include <string_view>
 
 #include "flow/remote_game.h"
+#include "flow/room_form.h"
 #include "ui/pictures.h"
 #include "ui/web_platform.h"
 
-int main() {
+int main(int argc, char** argv) {
   const std::unique_ptr<vaurel::Platform> platform = vaurel::make_web_platform();
   vaurel::Surface surface = vaurel::make_surface(*platform);
+  if (argc > 1 && std::string_view(argv[1]) == "--salon") return vaurel::start_room_form(surface);
   const vaurel::BoardGraph board = vaurel::make_board();
   vaurel::GameState game;
   vaurel::SaveSlots save_slots;

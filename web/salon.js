@@ -1,8 +1,10 @@
 // A game played across devices: the room's creation form, the invitations (links, QR codes, copy,
 // the system's share sheet), joining by a link, watching by the room's code, and the page's
-// connection to the game server. The game itself (the game screen, this device's turns) runs in
-// the program started with --plusieurs: this file hands it every server message in the compact
-// form its flow/remote_game.h describes, and sends the moves it makes. Loaded after page.js.
+// connection to the game server. The form is the game's own screen (flow/room_form.h), drawn by
+// the program started with --salon, which hands this file the server's request that makes the
+// room. The game itself (the game screen, this device's turns) runs in the program started with
+// --plusieurs: this file hands it every server message in the compact form its
+// flow/remote_game.h describes, and sends the moves it makes. Loaded after page.js.
 'use strict';
 
 var roles = ['vaurel', 'rouge', 'jaune', 'violet', 'bleu', 'bleu-ciel'];
@@ -85,6 +87,8 @@ function keepSeat(seat) {
 }
 
 var salon = {
+  form: false,       // the room's form is on the game's screen
+  requested: false,  // the form asked for a room, not made yet
   socket: null,
   seat: null,        // what this device shows the server when it connects
   creating: null,    // the creation request, until the room is made
@@ -140,6 +144,7 @@ function turnText(m) {
 
 function received(m) {
   if (m.type == 'salle_creee') {
+    salon.form = salon.requested = false;
     salon.failures = 0;
     salon.seat = {salle: m.salle, jeton: m.jeton};
     keepSeat(salon.seat);
@@ -211,6 +216,7 @@ function refused(m) {
     salle_inconnue: 'Aucune partie ne porte ce code.',
   };
   var text = words[m.code] || m.message;
+  if (salon.requested) return formAgain('La partie n\'a pas été créée : ' + text);
   if (m.code == 'jeton_invalide' || m.code == 'siege_occupe' || m.code == 'salle_inconnue') {
     // This device has no seat there: it stops trying.
     keepSeat(null);
@@ -271,6 +277,10 @@ function connect() {
 // Tries again, sooner at first: a reload of the server or a short loss of network is back in a
 // second or two.
 function lost() {
+  // The request went, and the answer was lost with the connection: the form asks again.
+  if (salon.requested && !salon.creating) {
+    return formAgain('La connexion au serveur s\'est perdue : la partie n\'a pas été créée.');
+  }
   if (!salon.seat && !salon.creating) return;
   salon.failures++;
   var wait = Math.min(10, salon.failures);
@@ -280,6 +290,7 @@ function lost() {
 }
 
 Module.sendToServer = function(json) {
+  if (salon.form) return requestRoom(JSON.parse(json));
   salon.sentAt.push(now());
   if (salon.socket && salon.socket.readyState == WebSocket.OPEN) {
     salon.socket.send(json);
@@ -314,76 +325,45 @@ function leaveGameScreen() {
   element('rejouer').hidden = true;
 }
 
-// The creation form: each role, the tickets, and for each person's role the device that plays it.
-function roleRow(i) {
-  var row = document.createElement('tr');
-  var name = document.createElement('th');
-  name.textContent = i == 0 ? 'Vaurel' : 'Détective ' + roleNames[i].replace('le détective ', '');
-  var kind = document.createElement('select');
-  kind.id = 'joueur-' + roles[i];
-  var kinds = i == 0 ? ['humain', 'ordinateur'] : ['humain', 'ordinateur', 'absent'];
-  var words = {humain: 'Humain', ordinateur: 'Ordinateur', absent: 'Absent'};
-  kinds.forEach(function(k) {
-    var o = document.createElement('option');
-    o.value = k;
-    o.textContent = words[k];
-    kind.appendChild(o);
-  });
-  if (i >= 3) kind.value = 'absent';
-  var where = document.createElement('select');
-  where.id = 'appareil-' + roles[i];
-  [['ici', 'sur cet appareil'], ['A', 'invité (appareil A)'], ['B', 'invité (appareil B)'],
-   ['C', 'invité (appareil C)'], ['D', 'invité (appareil D)'], ['E', 'invité (appareil E)']].forEach(function(p) {
-    var o = document.createElement('option');
-    o.value = p[0];
-    o.textContent = p[1];
-    where.appendChild(o);
-  });
-  where.value = i == 0 ? 'A' : 'ici';
-  var update = function() { where.disabled = kind.value != 'humain'; };
-  kind.addEventListener('change', update);
-  update();
-  [name, kind, where].forEach(function(e) {
-    var cell = e.tagName == 'TH' ? e : document.createElement('td');
-    if (cell != e) cell.appendChild(e);
-    row.appendChild(cell);
-  });
-  return row;
+// The creation form, on the game's screen; the page's buttons beside it are its Enter and Escape.
+function showForm() {
+  salon.form = true;
+  element('accueil').hidden = true;
+  element('salon').hidden = true;
+  element('plateau').hidden = false;
+  formControls(true);
+  // Escape ends the form's program: back to the page's start, with the single-screen game.
+  Module.gameOver = function() { window.location.reload(); };
+  Module.callMain(['--salon']);
+}
+function formControls(shown) {
+  ['creer-salon', 'salon-retour', 'regarder-form'].forEach(function(id) { element(id).hidden = !shown; });
+  document.body.classList.toggle('formulaire', shown);
+  arrange();
+}
+function pressKey(code) {
+  var v = Module.vaurel;
+  if (v && v.push) v.push({kind: 2, x: 0, y: 0, held: false, key: code, reach: 0});
 }
 
-function creationRequest() {
-  var configuration = {vaurel: element('joueur-vaurel').value, detectives: [],
-                       black_tickets: element('tickets-noirs').checked,
-                       tickets_limites: !element('tickets-illimites').checked,
-                       niveau: element('niveau-ordinateur').value};
-  var devices = {ici: {vaurel: false, detectives: []}};
-  var order = [];
-  roles.forEach(function(role, i) {
-    var kind = element('joueur-' + role).value;
-    if (i > 0) configuration.detectives.push(kind);
-    if (kind != 'humain') return;
-    var where = element('appareil-' + role).value;
-    if (!devices[where]) {
-      devices[where] = {vaurel: false, detectives: []};
-      order.push(where);
-    }
-    if (i == 0) {
-      devices[where].vaurel = true;
-    } else {
-      devices[where].detectives.push(i - 1);
-    }
-  });
-  order.sort();
-  var list = [devices.ici].concat(order.map(function(k) { return devices[k]; }));
-  for (var i = 0; i < list.length; i++) {
-    if (list[i].vaurel && list[i].detectives.length > 0) {
-      return 'Le vaurel ne peut pas jouer sur le même appareil que des détectives : ils verraient où il va.';
-    }
+// The form's Enter: the server's request for the room, as the game made it.
+function requestRoom(request) {
+  salon.requested = true;
+  element('creer-salon').disabled = true;
+  salon.creating = request;
+  connect();
+}
+function formAgain(text) {
+  salon.requested = false;
+  salon.creating = null;
+  if (salon.socket) {
+    var socket = salon.socket;
+    salon.socket = null;
+    socket.close();
   }
-  if (configuration.detectives.every(function(k) { return k == 'absent'; })) {
-    return 'Il faut au moins un détective.';
-  }
-  return {v: 1, type: 'creer', configuration: configuration, appareils: list};
+  tellState(text);
+  element('creer-salon').disabled = false;
+  handToGame('formulaire');
 }
 
 function seatRoles(seats) {
@@ -425,7 +405,9 @@ function copyLink(link, shown, then) {
 }
 
 function showInvitations(m) {
-  element('salon-form').hidden = true;
+  formControls(false);
+  element('plateau').hidden = true;
+  element('salon').hidden = false;
   element('invitation').hidden = false;
   element('code-salon').textContent = m.salle;
   var watch = element('lien-regarder');
@@ -486,30 +468,20 @@ function showInvitations(m) {
   });
 }
 
-roles.forEach(function(role, i) { element('salon-roles').appendChild(roleRow(i)); });
-
+// The form comes from the program of the game across devices, which the page loads at its start.
 element('plusieurs').addEventListener('click', function() {
-  element('erreur').hidden = true;
-  element('accueil').hidden = true;
-  element('salon').hidden = false;
-  element('salon-form').hidden = false;
-  element('invitation').hidden = true;
+  window.location.hash = 'creer';
+  window.location.reload();
+});
+element('creer-salon').addEventListener('click', function() {
+  element('creer-salon').blur();
+  pressKey(13);
 });
 element('salon-retour').addEventListener('click', function() {
-  element('salon').hidden = true;
-  element('accueil').hidden = false;
-});
-element('salon-form').addEventListener('submit', function(e) {
-  e.preventDefault();
-  var request = creationRequest();
-  if (typeof request == 'string') {
-    element('salon-erreur').textContent = request;
-    element('salon-erreur').hidden = false;
-    return;
-  }
-  element('salon-erreur').hidden = true;
-  salon.creating = request;
-  connect();
+  element('salon-retour').blur();
+  // A room asked for and not yet made: no longer wanted.
+  if (salon.requested) return window.location.reload();
+  pressKey(27);
 });
 element('regarder-form').addEventListener('submit', function(e) {
   e.preventDefault();
@@ -532,6 +504,12 @@ element('quitter-salon').addEventListener('click', function() {
 (function() {
   var fragment = new URLSearchParams(window.location.hash.slice(1));
   var seat = null;
+  if (fragment.has('creer')) {
+    // A reload of the form, or the way back from it, goes to the start.
+    history.replaceState(null, '', window.location.pathname + window.location.search);
+    salon.form = true;
+    return;
+  }
   if (fragment.get('salle') && fragment.get('jeton')) {
     seat = {salle: fragment.get('salle'), jeton: fragment.get('jeton')};
   } else if (fragment.get('regarder')) {
@@ -563,6 +541,7 @@ Module.onRoomReady = function() {
   // The saved games belong to the single-screen program.
   element('exporter').disabled = true;
   element('importer').disabled = true;
+  if (salon.form) return showForm();
   if (salon.keptSeat && !salon.linkSeat) Module.joinRoom();
 };
 
@@ -575,7 +554,7 @@ function loadScript(name, failed, loaded) {
   if (loaded) script.onload = loaded;
   document.body.appendChild(script);
 }
-salon.program = !!(salon.linkSeat || salon.keptSeat);
+salon.program = !!(salon.linkSeat || salon.keptSeat || salon.form);
 if (!servedFromFile && typeof WebAssembly == 'object') {
   loadScript(salon.program ? 'vaurel-plusieurs.js' : 'vaurel.js', cannotLoad);
 }

@@ -24,7 +24,6 @@ constexpr std::array<std::array<std::string_view, 3>, detective_count> detective
      "Détective bleu ciel : intelligence artificielle"_l1},
 }};
 
-constexpr int line_count = 9;
 constexpr int enter_key = 13;
 constexpr int escape_key = 27;
 
@@ -66,37 +65,63 @@ ConfigurationScreen configuration_screen(const GameConfiguration& configuration)
   return screen;
 }
 
-ConfigurationLayout configuration_layout(const Surface& s, const ConfigurationScreen& screen) {
+ConfigurationLayout option_column_layout(const Surface& s, const OptionLabels& labels, int centre) {
   ConfigurationLayout layout;
-  layout.line_height = text_size(s, screen.labels[0]).height + 4;
-  const int centre = surface_width(s) / 2;
+  for (std::string_view label : labels) {
+    if (label.empty()) continue;
+    layout.line_height = text_size(s, label).height + 4;
+    break;
+  }
   int leftmost = centre;
-  for (std::size_t i = 0; i < screen.labels.size(); ++i) {
-    layout.label_left[i] = centre - text_size(s, screen.labels[i]).width / 2;
-    leftmost = std::min(leftmost, layout.label_left[i]);
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    layout.label_left[i] = centre - text_size(s, labels[i]).width / 2;
+    if (!labels[i].empty()) leftmost = std::min(leftmost, layout.label_left[i]);
   }
   layout.box_left = leftmost - 2;
   layout.box_width = 2 * (centre - layout.box_left);
   return layout;
 }
 
+ConfigurationLayout configuration_layout(const Surface& s, const ConfigurationScreen& screen) {
+  return option_column_layout(s, screen.labels, surface_width(s) / 2);
+}
+
+void draw_option_column(Surface& s, const ConfigurationLayout& layout, const OptionLabels& labels) {
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    if (labels[i].empty()) continue;
+    const int bottom = layout.box_bottom(static_cast<int>(i));
+    draw_rectangle_top_down(s, layout.box_left, bottom, layout.box_width, layout.line_height);
+    move_to_top_down(s, layout.label_left[i], bottom - 2);
+    draw_text(s, labels[i]);
+  }
+}
+
+void draw_option_message(Surface& s, int line_height, std::string_view message, std::uint32_t colour) {
+  set_color(s, colour);
+  // The message stays one line step below the last box.
+  draw_text_box(s, Alignment::centred, 10, surface_width(s) - 10, surface_height(s) - 110 - 10 * line_height,
+                message, 40);
+}
+
+void add_option_zones(const ConfigurationLayout& layout, const OptionLabels& labels, std::vector<Zone>& zones,
+                      std::vector<int>& lines) {
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    if (labels[i].empty()) continue;
+    const int line = static_cast<int>(i);
+    zones.push_back(RectZone{layout.box_left, layout.box_bottom(line), layout.box_width, layout.line_height});
+    lines.push_back(line);
+  }
+}
+
 void draw_configuration_screen(Surface& s, const ConfigurationScreen& screen) {
   const ConfigurationLayout layout = configuration_layout(s, screen);
-  const int h = layout.line_height;
   clear_surface(s);
   set_color(s, 0x000000);
   // The map of a game played before leaves a wider line: the outlines must lie on the boxes'
   // zones, one pixel wide.
   set_line_width(s, 1);
-  for (int i = 0; i < line_count; ++i) {
-    draw_rectangle_top_down(s, layout.box_left, layout.box_bottom(i), layout.box_width, h);
-    move_to_top_down(s, layout.label_left[i], layout.box_bottom(i) - 2);
-    draw_text(s, screen.labels[i]);
-  }
-  set_color(s, screen.message_colour);
-  // The message stays one line step below the last box.
-  draw_text_box(s, Alignment::centred, 10, surface_width(s) - 10, surface_height(s) - 110 - 10 * h,
-                screen.message, 40);
+  draw_option_column(s, layout, screen.labels);
+  draw_option_message(s, layout.line_height, screen.message, screen.message_colour);
 }
 
 GameConfiguration cycle_option(GameConfiguration configuration, int line) {
@@ -130,13 +155,12 @@ std::optional<GameConfiguration> configure_game(Surface& s, GameConfiguration co
     if (screen.accepts_enter) zones.push_back(KeyZone{enter_key});
     zones.push_back(KeyZone{escape_key});
     const std::size_t first_box = zones.size();
-    for (int i = 0; i < line_count; ++i) {
-      zones.push_back(RectZone{layout.box_left, layout.box_bottom(i), layout.box_width, layout.line_height});
-    }
+    std::vector<int> lines;
+    add_option_zones(layout, screen.labels, zones, lines);
 
     const std::size_t hit = wait_zone_top_down(s, zones);
     if (hit >= first_box) {
-      configuration = cycle_option(configuration, static_cast<int>(hit - first_box));
+      configuration = cycle_option(configuration, lines[hit - first_box]);
       continue;
     }
     if (std::get<KeyZone>(zones[hit]).character == escape_key) return std::nullopt;

@@ -12,6 +12,9 @@
 //     menu N                               the middle of main-menu entry N (1 to 5)
 //     menu_gap N                           between menu entries N and N + 1, where nothing answers
 //     configuration N                      the middle of line N's box on the new game's screen (0 to 8)
+//     salon N                              the middle of line N's box on the room's form (0 to 8)
+//     salon_appareil N                     the middle of role N's device box on the room's form (0 to 5),
+//                                          where it is when that role is a person's
 //     ticket KIND                          the middle of a ticket button (metro bus taxi black double)
 //     detective N                          the middle of detective N's disc, when detectives are chosen
 //     station N                            the centre of station N
@@ -37,6 +40,7 @@
 #include <vector>
 
 #include "flow/configure_game.h"
+#include "flow/room_form.h"
 #include "flow/start_up.h"
 #include "saves/dialogs.h"
 #include "sound/opening.h"
@@ -185,6 +189,15 @@ bool named_point(const std::string& name, const char* arg, Point& p) {
     p = {upper.x + upper.width / 2, (lower.y + lower.height + upper.y) / 2};
   } else if (name == "configuration" && arg != nullptr && in_range(arg, 0, 8, n)) {
     const ConfigurationLayout layout = configuration_layout(s, configuration_screen(starting_configuration));
+    p = middle(
+        bottom_up(RectZone{layout.box_left, layout.box_bottom(n), layout.box_width, layout.line_height}));
+  } else if ((name == "salon" && arg != nullptr && in_range(arg, 0, 8, n)) ||
+             (name == "salon_appareil" && arg != nullptr && in_range(arg, 0, role_count - 1, n))) {
+    // Every role a person's: every device box is there.
+    RoomConfiguration people = starting_room_configuration;
+    people.game.detective_kinds.fill(human);
+    const RoomFormLayout both = room_form_layout(s, room_form_screen(people));
+    const ConfigurationLayout& layout = name == "salon" ? both.roles : both.devices;
     p = middle(
         bottom_up(RectZone{layout.box_left, layout.box_bottom(n), layout.box_width, layout.line_height}));
   } else if (name == "ticket" && arg != nullptr && ticket_button(arg) != nullptr) {

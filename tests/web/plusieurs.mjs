@@ -1,11 +1,13 @@
 // A game played across devices, in headless Chromium against the real vaurel-serveur started here:
-// a desktop makes the room and holds the red and yellow detectives, a phone-sized touch screen
+// a desktop makes the room by clicks on the game's own form (after a choice it refuses, in red,
+// creating nothing) and holds the red and yellow detectives, a phone-sized touch screen
 // holds the fugitive, a third device holds the violet detective, the computer the blue one. They
 // play a whole game to its end by clicks and taps on the game screen; the phone's page is reloaded
 // and the server killed (kill -9) and started again in the middle. Every frame the detectives'
 // devices receive is kept and checked: the fugitive's station is in none before it is public.
-// Also the invitations' copy and share buttons, the creating device going to the game by itself once
-// every invited device has come, a watcher by the room's code, a link opened a second time, a wrong
+// Also the form by taps alone on a phone held either way, and its way back to the start; the
+// invitations' copy and share buttons, the creating device going to the game by itself once every
+// invited device has come, a watcher by the room's code, a link opened a second time, a wrong
 // link, the server unreachable for a while, and the time from a move on one device to its display on
 // the others (median, over loopback).
 //
@@ -29,6 +31,9 @@ const stations = [];
 for (let n = 0; n < 199; n++) stations.push(point('station', n));
 const tickets = Object.fromEntries(['metro', 'bus', 'taxi', 'black', 'double'].map((k) => [k, point('ticket', k)]));
 const discs = [0, 1, 2, 3, 4].map((d) => point('detective', d));
+// The room's form: the boxes of its lines 0 to 8, and the device boxes of the roles 0 to 5.
+const formLines = [0, 1, 2, 3, 4, 5, 6, 7, 8].map((n) => point('salon', n));
+const formDevices = [0, 1, 2, 3, 4, 5].map((n) => point('salon_appareil', n));
 
 // ---- The server ----------------------------------------------------------------------------
 
@@ -59,7 +64,7 @@ const browser = await pw.chromium.launch({
 async function device(options = {}, init = null) {
   const context = await browser.newContext({ viewport: { width: 1100, height: 720 }, ...options });
   if (init) await context.addInitScript(init);
-  const d = { context, frames: [] };
+  const d = { context, frames: [], sockets: 0, touch: !!options.hasTouch };
   await openPage(d);
   return d;
 }
@@ -67,7 +72,10 @@ async function device(options = {}, init = null) {
 async function openPage(d) {
   d.page = await d.context.newPage();
   d.page.on('pageerror', (e) => console.log(`page error: ${e.message}`));
-  d.page.on('websocket', (ws) => ws.on('framereceived', (f) => d.frames.push(String(f.payload))));
+  d.page.on('websocket', (ws) => {
+    d.sockets += 1;
+    ws.on('framereceived', (f) => d.frames.push(String(f.payload)));
+  });
 }
 // The desktop has the system's share sheet, stubbed: what it is asked to share is kept.
 const desktop = await device({ permissions: ['clipboard-read', 'clipboard-write'] }, () => {
@@ -86,7 +94,7 @@ async function pointAt(page, [column, row]) {
 }
 async function press(d, at) {
   const [x, y] = await pointAt(d.page, at);
-  if (d === phone) {
+  if (d.touch) {
     await d.page.touchscreen.tap(x, y);
   } else {
     await d.page.mouse.click(x, y);
@@ -95,15 +103,48 @@ async function press(d, at) {
 // The game waits for input: the page marks its canvas meanwhile.
 const waiting = (d) => d.page.waitForSelector('#vaurel[data-waiting="1"]');
 
+// The form, from the start screen's entry: the page starts again with the program that draws it.
+async function openForm(d) {
+  await d.page.click('#plusieurs:not([disabled])');
+  await d.page.waitForSelector('#creer-salon:visible');
+  await waiting(d);
+}
+// Pixels of the form's message lines, under its last box, in the screen's red and blue.
+const underBoxes = formLines[8][1] + 10;
+const messageColours = (d) => d.page.evaluate((top) => {
+  const canvas = document.getElementById('vaurel');
+  const data = canvas.getContext('2d').getImageData(0, top, canvas.width, canvas.height - top).data;
+  const n = { red: 0, blue: 0 };
+  for (let i = 0; i < data.length; i += 4) {
+    if (data[i] === 255 && data[i + 1] === 0 && data[i + 2] === 0) n.red += 1;
+    if (data[i] === 0 && data[i + 1] === 0 && data[i + 2] === 255) n.blue += 1;
+  }
+  return n;
+}, underBoxes);
+
 // ---- The room ------------------------------------------------------------------------------
 
 await desktop.page.goto(site);
-await desktop.page.click('#plusieurs:not([disabled])');
-await desktop.page.selectOption('#appareil-vaurel', 'A');
-await desktop.page.selectOption('#joueur-violet', 'humain');
-await desktop.page.selectOption('#appareil-violet', 'B');
-await desktop.page.selectOption('#joueur-bleu', 'ordinateur');
-await desktop.page.selectOption('#niveau-ordinateur', 'confirme');
+await openForm(desktop);
+// The fugitive brought from device A to this one, where red and yellow play: refused in red, and the
+// page's button makes nothing.
+for (let i = 0; i < 5; i++) await press(desktop, formDevices[0]);
+await waiting(desktop);
+let colours = await messageColours(desktop);
+assert.ok(colours.red > 0 && colours.blue === 0, `the refusal is said in red (${JSON.stringify(colours)})`);
+await desktop.page.click('#creer-salon');
+await waiting(desktop);
+await desktop.page.waitForTimeout(300);
+assert.equal(desktop.sockets, 0, 'a refused form makes no room');
+assert.equal(await desktop.page.isVisible('#invitation'), false);
+// The fugitive on A again; violet a person on B, blue the computer, the computer confirmé.
+for (const [at, times] of [[formDevices[0], 1], [formLines[3], 1], [formDevices[3], 2], [formLines[4], 2],
+  [formLines[8], 1]]) {
+  for (let i = 0; i < times; i++) await press(desktop, at);
+}
+await waiting(desktop);
+colours = await messageColours(desktop);
+assert.ok(colours.blue > 0 && colours.red === 0, `the form accepts, in blue (${JSON.stringify(colours)})`);
 await desktop.page.click('#creer-salon');
 await desktop.page.waitForSelector('#code-salon:not(:empty)');
 const link = async (role) => desktop.page.getAttribute(`#lien-${role}`, 'href');
@@ -123,7 +164,7 @@ const plain = await device({}, () => {
   document.addEventListener('copy', () => { window.copied = String(window.getSelection()); });
 });
 await plain.page.goto(site);
-await plain.page.click('#plusieurs:not([disabled])');
+await openForm(plain);
 await plain.page.click('#creer-salon');
 await plain.page.waitForSelector('#lien-vaurel');
 assert.equal(await plain.page.locator('.partager').count(), 0, 'no share button without a share sheet');
@@ -138,6 +179,33 @@ for (const [d, role, copied] of [
 await plain.context.close();
 await desktop.page.locator('#liens li', { has: desktop.page.locator('#lien-violet') }).locator('.partager').click();
 assert.equal(await desktop.page.evaluate(() => window.shared.url), violetLink, 'the share sheet gets the seat\'s link');
+
+// On a phone the form is made by taps alone, held upright or sideways; its Retour goes back to the
+// start, with the single-screen game.
+for (const viewport of [{ width: 390, height: 844 }, { width: 844, height: 390 }]) {
+  const small = await device({ viewport, hasTouch: true, isMobile: true, deviceScaleFactor: 3 });
+  await small.page.goto(site);
+  await openForm(small);
+  const box = await small.page.locator('#vaurel').boundingBox();
+  console.log(`plusieurs: the form at ${viewport.width}×${viewport.height}: boxes ` +
+    `${(((formLines[1][1] - formLines[0][1] - 10) * box.height) / windowHeight).toFixed(1)} CSS pixels high`);
+  if (viewport.width < viewport.height) {
+    await small.page.tap('#salon-retour');
+    await small.page.waitForSelector('#commencer:visible:not([disabled])');
+    assert.equal(await small.page.evaluate(() => Module.salon.program), false, 'back to the single-screen game');
+    await openForm(small);
+  }
+  // Black tickets off, the computer expert.
+  for (const at of [formLines[6], formLines[8], formLines[8]]) await press(small, at);
+  await waiting(small);
+  await small.page.tap('#creer-salon');
+  await small.page.waitForSelector('#lien-vaurel');
+  await small.page.waitForFunction(() => Module.salon.view);
+  const made = (await view(small)).configuration;
+  assert.equal(made.black_tickets, false);
+  assert.equal(made.niveau, 'expert');
+  await small.context.close();
+}
 
 // The creating device sees which invited devices have come, and goes to the game by itself once all
 // have. Until then no device plays: the phone, there first, waits too.
@@ -184,6 +252,7 @@ for (const [address, words] of [[violetLink, /déjà utilisé par un autre appar
 const watcher = await device();
 await watcher.page.goto(site);
 await watcher.page.click('#plusieurs:not([disabled])');
+await watcher.page.waitForSelector('#regarder-form:visible');
 await watcher.page.fill('#regarder-code', code.toLowerCase());
 await watcher.page.click('#regarder');
 await watcher.page.waitForFunction(() => Module.salon && Module.salon.view);
