@@ -1,9 +1,13 @@
 // The "expert" players: the few choices the rules of thumb like best, each played out to the end of the
-// game many times with quick players on both sides; the choice that wins most often is played.
+// game many times; the choice that wins most often is played.
 // The detectives judge thousands of joint moves by the rules of thumb (how they close his ways out), then
-// play out the best few from stations drawn among the fugitive's likely locations by weight; the
-// fugitive plays out against every reply of the detectives. The number of play-outs is fixed, never the
-// time, so a seed replays a game on every machine.
+// play out the best few from stations drawn among the fugitive's likely locations by weight. The
+// fugitive plays out each of his choices against the detectives' likely replies.
+// What decides a play-out most is the opponent's very next move, so it is the move a real opponent would
+// make: the fugitive's answer as the rules of thumb and as the game's first fugitive would give it, the
+// detectives' reply as their rules of thumb and as the game's first detectives would plan it. Quick
+// players play on from there, and some play-outs use them from the start. The number of play-outs is
+// fixed, never the time, so a seed replays a game on every machine.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -20,15 +24,20 @@ namespace vaurel {
 namespace {
 
 constexpr int fugitive_playouts = 4000;
-constexpr int detective_playouts = 2000;
+constexpr int detective_playouts = 3000;
 constexpr std::size_t fugitive_singles_kept = 10;
 constexpr std::size_t fugitive_doubles_kept = 6;
 // The detectives' joint moves judged by the rules of thumb, at most this many, and the best few played out.
 constexpr std::size_t combination_budget = 20000;
-constexpr std::size_t plans_played_out = 4;
-// The detectives' replies the fugitive plays out against: the rules of thumb's plan, then draws of the
-// first players' plan; one play-out in reply_models + 1 answers with the quick detectives instead.
-constexpr std::size_t reply_models = 4;
+constexpr std::size_t plans_played_out = 8;
+// The detectives' replies the fugitive plays out against: draws of the rules of thumb's plan (ties are
+// drawn), then draws of the first players' plan; one play-out in reply_models + 1 answers with the quick
+// detectives instead. Against the rules of thumb alone he would not see the first players' traps.
+constexpr std::size_t reply_models = 8;
+constexpr std::size_t thumb_reply_models = 5;
+// The fugitive's answers the detectives play out against, in turn: the rules of thumb's, the first
+// fugitive's, then the quick fugitive's.
+constexpr int answer_models = 3;
 // What spending a double move or a black ticket costs, in thousandths of a win.
 constexpr std::int64_t double_move_handicap = 30;
 constexpr std::int64_t black_ticket_handicap = 10;
@@ -115,9 +124,9 @@ std::vector<Move> choose_fugitive_move_expert(const BoardGraph& board, const Gam
     }
     const DetectivePlanner planner =
         make_detective_planner(board, sb, with_likely_locations(sb, seen), which);
-    replies[i][0] = as_joint_move(planner, improve_plan(planner, random));
-    // The first players' plan is a draw among equally good joint moves: a few draws.
-    for (std::size_t r = 1; r < reply_models; ++r)
+    for (std::size_t r = 0; r < thumb_reply_models; ++r)
+      replies[i][r] = as_joint_move(planner, improve_plan(planner, random));
+    for (std::size_t r = thumb_reply_models; r < reply_models; ++r)
       replies[i][r] = plan_detective_moves(board, seen, random, which);
   }
 
@@ -126,7 +135,7 @@ std::vector<Move> choose_fugitive_move_expert(const BoardGraph& board, const Gam
     SimState s = after[i];
     const auto model = static_cast<std::size_t>(played[i]++ % (reply_models + 1));
     bool found = false;
-    if (model == reply_models) {
+    if (model >= reply_models) {
       found = quick_detectives_turn(sb, s, random);
     } else {
       const JointMove& reply = replies[i][model];
@@ -208,6 +217,29 @@ JointMove plan_detective_moves_expert(const BoardGraph& board, const GameState& 
   if (plans.empty()) plans.push_back(base);
   if (plans.size() == 1 || game.possible_locations.empty()) return as_joint_move(planner, plans.front());
 
+  // The fugitive's answer to a plan from a station, worked out once when a play-out first needs it.
+  const std::size_t answer_slots = plans.size() * station_count * 2;
+  std::vector<std::vector<Move>> answers(answer_slots);
+  std::vector<bool> answered(answer_slots, false);
+  const auto answer = [&](std::size_t plan, int station, int model) -> const std::vector<Move>& {
+    const std::size_t slot = (plan * station_count + static_cast<std::size_t>(station)) * 2 +
+                             static_cast<std::size_t>(model);
+    if (!answered[slot]) {
+      GameState after = seen;
+      after.fugitive.station = station;
+      for (std::size_t m = 0; m < planner.movers.size(); ++m) {
+        if (plans[plan][m] < 0) continue;
+        const Move& move = planner.moves[m][static_cast<std::size_t>(plans[plan][m])];
+        apply_detective_move(after, planner.movers[m], move.station, move.ticket);
+      }
+      answers[slot] = model == 0 ? choose_fugitive_move_confirme(board, after, random)
+                                 : choose_fugitive_move(board, after, random);
+      answered[slot] = true;
+    }
+    return answers[slot];
+  };
+  std::vector<long> played(plans.size(), 0);
+  const int until = game.moves_made + horizon;
   const std::size_t best =
       best_by_halving(std::vector<std::int64_t>(plans.size(), 0), detective_playouts, [&](std::size_t i) {
         const int station = draw_possible_station(game, random);
@@ -220,7 +252,17 @@ JointMove plan_detective_moves_expert(const BoardGraph& board, const GameState& 
         }
         if (found) return 1;
         if (s.moves_made >= final_move) return 0;
-        return fugitive_wins_playout(sb, s, false, game.moves_made + horizon, random) ? 0 : 1;
+        const int model = static_cast<int>(played[i]++ % answer_models);
+        if (model == answer_models - 1) return fugitive_wins_playout(sb, s, false, until, random) ? 0 : 1;
+        const std::vector<Move>& legs = answer(i, station, model);
+        if (legs.empty()) sim_fugitive_pass(s);
+        for (const Move& leg : legs) {
+          sim_fugitive_leg(sb, s, leg.station, leg.ticket);
+          if (occupied(s, leg.station)) return 1;
+        }
+        if (legs.size() == 2) s.double_moves -= 1;
+        if (s.moves_made >= final_move) return 0;
+        return fugitive_wins_playout(sb, s, true, until, random) ? 0 : 1;
       });
   return as_joint_move(planner, plans[best]);
 }
