@@ -86,6 +86,22 @@ std::vector<std::size_t> best_first(const std::vector<FugitiveChoice>& options, 
   return order;
 }
 
+// What the fugitive at that station answers to the detectives' plan: by the rules of thumb, or as the
+// game's first fugitive would.
+std::vector<Move> fugitive_answer(const BoardGraph& board, const GameState& seen, const DetectivePlanner& planner,
+                                  const std::vector<int>& plan, int station, bool by_rules_of_thumb,
+                                  Random& random) {
+  GameState after = seen;
+  after.fugitive.station = station;
+  for (std::size_t m = 0; m < planner.movers.size(); ++m) {
+    if (plan[m] < 0) continue;
+    const Move& move = planner.moves[m][static_cast<std::size_t>(plan[m])];
+    apply_detective_move(after, planner.movers[m], move.station, move.ticket);
+  }
+  return choose_fugitive_move_at(by_rules_of_thumb ? ComputerLevel::confirme : ComputerLevel::debutant, board,
+                                 after, random);
+}
+
 }  // namespace
 
 std::vector<Move> choose_fugitive_move_expert(const BoardGraph& board, const GameState& game,
@@ -219,24 +235,19 @@ JointMove plan_detective_moves_expert(const BoardGraph& board, const GameState& 
 
   // The fugitive's answer to a plan from a station, worked out once when a play-out first needs it.
   const std::size_t answer_slots = plans.size() * station_count * 2;
-  std::vector<std::vector<Move>> answers(answer_slots);
-  std::vector<bool> answered(answer_slots, false);
-  const auto answer = [&](std::size_t plan, int station, int model) -> const std::vector<Move>& {
+  // At most two legs each; a count of -1 until worked out.
+  std::vector<std::array<Move, 2>> answers(answer_slots);
+  std::vector<signed char> legs_in(answer_slots, -1);
+  const auto answer = [&](std::size_t plan, int station, int model) {
     const std::size_t slot = (plan * station_count + static_cast<std::size_t>(station)) * 2 +
                              static_cast<std::size_t>(model);
-    if (!answered[slot]) {
-      GameState after = seen;
-      after.fugitive.station = station;
-      for (std::size_t m = 0; m < planner.movers.size(); ++m) {
-        if (plans[plan][m] < 0) continue;
-        const Move& move = planner.moves[m][static_cast<std::size_t>(plans[plan][m])];
-        apply_detective_move(after, planner.movers[m], move.station, move.ticket);
-      }
-      answers[slot] = model == 0 ? choose_fugitive_move_confirme(board, after, random)
-                                 : choose_fugitive_move(board, after, random);
-      answered[slot] = true;
+    if (legs_in[slot] < 0) {
+      const std::vector<Move> legs =
+          fugitive_answer(board, seen, planner, plans[plan], station, model == 0, random);
+      std::copy(legs.begin(), legs.end(), answers[slot].begin());
+      legs_in[slot] = static_cast<signed char>(legs.size());
     }
-    return answers[slot];
+    return slot;
   };
   std::vector<long> played(plans.size(), 0);
   const int until = game.moves_made + horizon;
@@ -254,13 +265,15 @@ JointMove plan_detective_moves_expert(const BoardGraph& board, const GameState& 
         if (s.moves_made >= final_move) return 0;
         const int model = static_cast<int>(played[i]++ % answer_models);
         if (model == answer_models - 1) return fugitive_wins_playout(sb, s, false, until, random) ? 0 : 1;
-        const std::vector<Move>& legs = answer(i, station, model);
-        if (legs.empty()) sim_fugitive_pass(s);
-        for (const Move& leg : legs) {
+        const std::size_t slot = answer(i, station, model);
+        const int legs = legs_in[slot];
+        if (legs == 0) sim_fugitive_pass(s);
+        for (int l = 0; l < legs; ++l) {
+          const Move& leg = answers[slot][static_cast<std::size_t>(l)];
           sim_fugitive_leg(sb, s, leg.station, leg.ticket);
           if (occupied(s, leg.station)) return 1;
         }
-        if (legs.size() == 2) s.double_moves -= 1;
+        if (legs == 2) s.double_moves -= 1;
         if (s.moves_made >= final_move) return 0;
         return fugitive_wins_playout(sb, s, true, until, random) ? 0 : 1;
       });
