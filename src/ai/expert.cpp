@@ -16,6 +16,7 @@
 
 #include "ai/fugitive_ai.h"
 #include "ai/levels.h"
+#include "ai/reading.h"
 #include "ai/rules_of_thumb.h"
 #include "ai/simulation.h"
 
@@ -169,7 +170,7 @@ std::vector<Move> choose_fugitive_move_expert(const BoardGraph& board, const Gam
 JointMove plan_detective_moves_expert(const BoardGraph& board, const GameState& seen, Random& random,
                                       const DetectiveFlags& which) {
   const SearchBoard sb = make_search_board(board);
-  const GameState game = with_likely_locations(sb, seen);
+  const GameState game = with_reading(sb, seen);
   const DetectivePlanner planner = make_detective_planner(board, sb, game, which);
   if (planner.movers.empty()) return JointMove{};
   const std::vector<int> base = improve_plan(planner, random);

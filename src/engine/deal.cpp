@@ -47,6 +47,7 @@ void deal_new_game(const BoardGraph& board, GameState& game, const GameConfigura
   game.moves_made = 0;
   game.fugitive_is_human = configuration.fugitive_is_human;
   game.computer_level = configuration.computer_level;
+  game.reading = {};
 }
 
 }  // namespace vaurel

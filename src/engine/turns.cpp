@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "ai/levels.h"
+#include "ai/reading.h"
 #include "model/possible_locations.h"
 
 namespace vaurel {
@@ -25,13 +26,27 @@ void end_game(Round& round, GameEnd end, int capturer) {
   round.capturer = capturer;
 }
 
+// Before his first leg or his pass.
+void begin_fugitive_turn(const GameState& game, Round& round) {
+  round.fugitive_at_start = game.fugitive;
+  round.possible_at_start = game.possible_locations;
+  round.moves_at_start = game.moves_made;
+}
+
 // After his last leg or his pass: the classes follow his move, then the capture test, then the
-// detectives, every one in play still to move.
-void end_fugitive_turn(GameState& game, Round& round) {
+// detectives' reading of his turn, then the detectives, every one in play still to move.
+void end_fugitive_turn(const BoardGraph& board, GameState& game, Round& round) {
   refresh_location_classes(game);
   if (const std::optional<int> d = capturing_detective(game)) {
     end_game(round, GameEnd::fugitive_on_detective, *d);
     return;
+  }
+  if (reads_fugitive_play(game)) {
+    GameState at_start = game;
+    at_start.fugitive = round.fugitive_at_start;
+    at_start.possible_locations = round.possible_at_start;
+    at_start.moves_made = round.moves_at_start;
+    read_fugitive_turn(board, game, at_start, round.legs);
   }
   round.stage = Stage::detectives;
   round.to_move.clear();
@@ -93,8 +108,9 @@ Refusal play_fugitive_pass(const BoardGraph& board, GameState& game, Round& roun
     return Refusal::not_his_turn;
   if (usable_tickets(board, game, Player::fugitive(), game.fugitive.station).any())
     return Refusal::cannot_pass;
+  begin_fugitive_turn(game, round);
   fugitive_pass(game);
-  end_fugitive_turn(game, round);
+  end_fugitive_turn(board, game, round);
   return Refusal::accepted;
 }
 
@@ -116,6 +132,7 @@ Refusal play_fugitive_leg(const BoardGraph& board, GameState& game, Round& round
   // He may step onto a detective's station: he is then found.
   if (!links(board, game, o.from, leg, false)) return Refusal::not_linked;
 
+  if (round.legs.empty()) begin_fugitive_turn(game, round);
   apply_fugitive_leg(board, game, leg.station, leg.ticket);
   round.legs.push_back(leg);
   const bool first_of_double = round.double_move && round.legs.size() == 1;
@@ -125,7 +142,7 @@ Refusal play_fugitive_leg(const BoardGraph& board, GameState& game, Round& round
   }
   // A double move counts as played only once its second leg is.
   if (round.legs.size() == 2) game.fugitive.double_moves -= 1;
-  end_fugitive_turn(game, round);
+  end_fugitive_turn(board, game, round);
   return Refusal::accepted;
 }
 

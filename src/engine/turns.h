@@ -28,6 +28,10 @@ struct Round {
   // The fugitive's turn: the legs he has played so far, and whether he plays a double move.
   std::vector<Move> legs;
   bool double_move = false;
+  // What the detectives saw as his turn began, for the expert detectives' reading of his play.
+  FugitiveRecord fugitive_at_start;
+  std::vector<Location> possible_at_start;
+  int moves_at_start = 0;
   // The detectives' turn: those in play who have not moved yet, in increasing order.
   std::vector<int> to_move;
   GameEnd end = GameEnd::none;

@@ -57,6 +57,16 @@ struct LocationClass {
   friend bool operator==(const LocationClass&, const LocationClass&) = default;
 };
 
+// What the computer detectives have read from the fugitive's tickets and showings so far: where he would
+// be if he played like the game's first fugitive, and how far that reading is to be trusted. It is read
+// only from what the detectives see, and never saved: a loaded game takes it up again at his next showing.
+struct FugitiveReading {
+  std::vector<Location> where;  // weights out of 2^30; empty while not followed
+  std::int64_t trust = 0;       // out of 2^16
+  bool given_up = false;        // his tickets showed he does not play that way
+  friend bool operator==(const FugitiveReading&, const FugitiveReading&) = default;
+};
+
 inline constexpr std::array<std::uint32_t, detective_count> detective_colours = {0xFF0000, 0xFFFF00, 0xFF00FF,
                                                                                  0x0000FF, 0x00FFFF};
 
@@ -75,6 +85,7 @@ struct GameState {
   int moves_made = 0;
   bool fugitive_is_human = true;
   ComputerLevel computer_level = ComputerLevel::debutant;
+  FugitiveReading reading;
   friend bool operator==(const GameState&, const GameState&) = default;
 };
 

@@ -173,6 +173,8 @@ struct Simulation {
   void fugitive_turn(GameState& game, Round& round) {
     game.computer_level = fugitive_level;
     const std::vector<Move> legs = timed([&] { return computer_fugitive_choice(board, game, random); });
+    // While he plays, the game is at the detectives' level: theirs decides how they read his play.
+    game.computer_level = detectives_level;
     if (legs.empty()) {
       accepted(play_fugitive_pass(board, game, round));
       moved(game, -1, std::nullopt);

@@ -1,0 +1,165 @@
+#include "ai/reading.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "ai/fugitive_ai.h"
+#include "ai/rules_of_thumb.h"
+#include "model/possible_locations.h"
+
+namespace vaurel {
+
+namespace {
+
+constexpr std::int64_t full_reading = std::int64_t{1} << 30;
+constexpr std::int64_t full_trust = std::int64_t{1} << 16;
+// Before any showing, the reading is trusted as much as the usual guess.
+constexpr std::int64_t first_trust = full_trust / 2;
+// Chances are compared out of 2^20.
+constexpr int chance_bits = 20;
+
+// The weights scaled to sum to full_reading; empty when they sum to nothing.
+std::vector<Location> normalised(const std::array<std::int64_t, station_count>& weight) {
+  std::int64_t total = 0;
+  for (const std::int64_t w : weight) total += w;
+  std::vector<Location> out;
+  if (total <= 0) return out;
+  for (int s = 0; s < station_count; ++s) {
+    if (weight[s] > 0) out.push_back(Location{s, std::max<std::int64_t>(1, weight[s] * full_reading / total)});
+  }
+  return out;
+}
+
+// part / whole out of 2^chance_bits, whole large or small.
+std::int64_t chance(std::int64_t part, std::int64_t whole) {
+  while (whole >= (std::int64_t{1} << 40)) {
+    whole >>= 1;
+    part >>= 1;
+  }
+  return whole > 0 ? (part << chance_bits) / whole : 0;
+}
+
+// The chance, by the detectives' usual guess, that he stands where he showed himself after `shown_after`
+// of his legs.
+std::int64_t usual_chance(const BoardGraph& board, const GameState& at_start, const std::vector<Move>& legs,
+                          std::size_t shown_after, int station) {
+  GameState guess = at_start;
+  for (std::size_t i = 0; i < std::min(shown_after, legs.size()); ++i) {
+    advance_possible_locations(board, guess, legs[i].ticket);
+  }
+  const GameState weighed = with_likely_locations(make_search_board(board), guess);
+  return chance(weight_of(weighed, station), total_weight(weighed));
+}
+
+}  // namespace
+
+bool reads_fugitive_play(const GameState& game) {
+  if (game.computer_level != ComputerLevel::expert) return false;
+  return std::any_of(game.detectives.begin(), game.detectives.end(),
+                     [](const DetectiveRecord& d) { return d.kind == computer; });
+}
+
+void read_fugitive_turn(const BoardGraph& board, GameState& game, const GameState& at_start,
+                        const std::vector<Move>& legs) {
+  FugitiveReading& reading = game.reading;
+  if (reading.given_up) return;
+  // The leg after which he showed himself this turn (1 or 2; 1 for a pass), 0 when he did not.
+  std::size_t shown_after = 0;
+  for (std::size_t i = 0; i < std::max<std::size_t>(legs.size(), 1); ++i) {
+    if (is_reveal_turn(at_start.moves_made + static_cast<int>(i) + 1)) shown_after = i + 1;
+  }
+  const int shown_at = shown_after == 0 ? -1 : legs.empty() ? game.fugitive.station : legs[shown_after - 1].station;
+
+  std::array<std::int64_t, station_count> before{};
+  if (reading.where.empty()) {
+    // From the start of a game every start station is as likely; a game taken up later waits for a showing.
+    if (at_start.moves_made == 0) {
+      for (const Location& l : at_start.possible_locations) before[l.station] = full_reading;
+      reading.trust = first_trust;
+    } else if (shown_at >= 0) {
+      // Where the detectives know he may be since he showed himself.
+      std::array<std::int64_t, station_count> known{};
+      for (const Location& l : game.possible_locations) known[l.station] = l.weight;
+      reading.where = normalised(known);
+      reading.trust = first_trust;
+      return;
+    } else {
+      return;
+    }
+  } else {
+    // Stations a detective has stepped on since are out.
+    for (const Location& l : reading.where) {
+      if (weight_of(at_start, l.station) > 0) before[l.station] = l.weight;
+    }
+  }
+
+  // Where the game's first fugitive would be now: each station passes its weight on evenly over the
+  // choices he would draw from there, those that match the tickets seen and his showing.
+  std::array<std::int64_t, station_count> after{};
+  std::int64_t matching = 0;  // weight of the choices that match the tickets, showing aside
+  std::int64_t landed = 0;    // ... and the showing too
+  GameState there = at_start;
+  for (int from = 0; from < station_count; ++from) {
+    if (before[from] == 0) continue;
+    there.fugitive.station = from;
+    const FugitivePool pool = fugitive_move_pool(board, there);
+    const std::int64_t share = before[from] / std::max<std::int64_t>(1, static_cast<std::int64_t>(pool.size()));
+    if (pool.empty()) {
+      if (!legs.empty()) continue;
+      matching += before[from];
+      if (shown_at >= 0 && from != shown_at) continue;
+      landed += before[from];
+      after[from] += before[from];
+      continue;
+    }
+    for (const std::vector<Move>& choice : pool) {
+      if (choice.size() != legs.size()) continue;
+      // The game goes on: he did not step onto a detective.
+      bool same = true;
+      for (std::size_t i = 0; i < legs.size(); ++i) {
+        same = same && choice[i].ticket == legs[i].ticket && station_free(at_start, choice[i].station);
+      }
+      if (!same) continue;
+      matching += share;
+      if (shown_after > 0 && choice[shown_after - 1].station != shown_at) continue;
+      landed += share;
+      after[choice.back().station] += share;
+    }
+  }
+  std::vector<Location> where = normalised(after);
+  if (where.empty()) {
+    reading = FugitiveReading{{}, 0, true};
+    return;
+  }
+  if (shown_after > 0) {
+    // How well each guess foresaw the showing, the tickets being known.
+    const std::int64_t by_reading = chance(landed, matching);
+    const std::int64_t usual = usual_chance(board, at_start, legs, shown_after, shown_at);
+    const std::int64_t for_reading = reading.trust * by_reading;
+    const std::int64_t against = (full_trust - reading.trust) * usual;
+    if (for_reading + against > 0) reading.trust = for_reading * full_trust / (for_reading + against);
+  }
+  reading.where = std::move(where);
+}
+
+GameState with_reading(const SearchBoard& sb, const GameState& game) {
+  GameState out = with_likely_locations(sb, game);
+  const FugitiveReading& reading = game.reading;
+  if (reading.where.empty() || reading.trust <= 0) return out;
+  std::array<std::int64_t, station_count> read{};
+  for (const Location& l : reading.where) read[l.station] = l.weight;
+  std::int64_t total = total_weight(out);
+  int shift = 0;
+  while ((total >> shift) >= (std::int64_t{1} << 32)) ++shift;
+  total >>= shift;
+  if (total <= 0) return out;
+  for (Location& l : out.possible_locations) {
+    const std::int64_t usual = (l.weight >> shift) * full_reading / total;
+    const std::int64_t mixed = (reading.trust * read[l.station] + (full_trust - reading.trust) * usual) >> 16;
+    l.weight = std::max<std::int64_t>(1, mixed);
+  }
+  return out;
+}
+
+}  // namespace vaurel

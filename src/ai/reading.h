@@ -1,0 +1,29 @@
+// The expert detectives' reading of how the fugitive plays. After each of his turns they work out, from
+// every station where he may have stood, what the game's first fugitive would have done there, and keep
+// where he would be now if he played that way. Each showing tells how well that reading foresaw him
+// against their usual guess; they then trust it more or less. A ticket that way of playing could not
+// have used makes them give it up for the rest of the game.
+#pragma once
+
+#include <vector>
+
+#include "ai/simulation.h"
+#include "model/board.h"
+#include "model/game_state.h"
+#include "model/rules.h"
+
+namespace vaurel {
+
+// Whether the computer detectives read the fugitive's play: some of them are in play at the expert level.
+bool reads_fugitive_play(const GameState& game);
+
+// Updates game.reading after the fugitive's turn: `at_start` is the game as his turn began, `legs` what
+// he played (none for a pass). Uses only what the detectives see: his station only where he showed it.
+void read_fugitive_turn(const BoardGraph& board, GameState& game, const GameState& at_start,
+                        const std::vector<Move>& legs);
+
+// The detectives' weights of his possible locations (those of with_likely_locations), mixed with the
+// reading by the trust they put in it.
+GameState with_reading(const SearchBoard& sb, const GameState& game);
+
+}  // namespace vaurel

@@ -1,0 +1,199 @@
+// The expert detectives' reading of the fugitive's play: it follows a fugitive who plays like the game's
+// first one without ever losing him, turns away from one who plays otherwise, reads nothing hidden, and
+// is never saved.
+#include "ai/reading.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "ai/levels.h"
+#include "ai/rules_of_thumb.h"
+#include "ai_fixtures.h"
+#include "engine/deal.h"
+#include "engine/game_configuration.h"
+#include "engine/turns.h"
+#include "model/possible_locations.h"
+#include "saves/game_record.h"
+
+namespace vaurel {
+namespace {
+
+using testing::board;
+
+constexpr std::int64_t full_trust = 1 << 16;
+
+GameConfiguration computer_detectives(int count) {
+  GameConfiguration config;
+  config.fugitive_is_human = false;
+  for (int d = 0; d < detective_count; ++d) config.detective_kinds[d] = d < count ? computer : absent;
+  config.computer_level = ComputerLevel::expert;
+  return config;
+}
+
+std::int64_t read_weight(const GameState& game, int station) {
+  for (const Location& l : game.reading.where) {
+    if (l.station == station) return l.weight;
+  }
+  return 0;
+}
+
+// Plays a game through the turn engine at the expert level, the fugitive choosing at `fugitive_level` and
+// the detectives as the first detectives (quick), calling `after_turn` after each of his turns.
+template <class AfterTurn>
+void play(ComputerLevel fugitive_level, int detectives, Random& random, AfterTurn after_turn) {
+  GameState game;
+  deal_new_game(board(), game, computer_detectives(detectives), random);
+  for (;;) {
+    Round round = begin_round(game);
+    if (round.stage == Stage::over) return;
+    const std::vector<Move> legs = choose_fugitive_move_at(fugitive_level, board(), game, random);
+    require_accepted(play_fugitive_turn(board(), game, round, legs));
+    if (round.stage == Stage::over) return;
+    after_turn(game);
+    while (round.stage == Stage::detectives) {
+      DetectiveFlags which{};
+      for (const int d : round.to_move) which[d] = detective_can_move(board(), game, d);
+      const JointMove plan = plan_detective_moves_at(ComputerLevel::debutant, board(), game, random, which);
+      const bool any = std::any_of(plan.begin(), plan.end(), [](const auto& m) { return m.has_value(); });
+      require_accepted(any ? play_computer_detectives(board(), game, round, plan)
+                           : finish_detectives_turn(game, round));
+    }
+    if (round.stage == Stage::over) return;
+  }
+}
+
+TEST(Reading, FollowsTheFirstFugitiveWithoutEverLosingHimAndComesToTrustIt) {
+  Random random = make_random(11);
+  int games = 0;
+  int trusted = 0;
+  for (const int detectives : {3, 5}) {
+    for (int g = 0; g < 10; ++g) {
+      std::int64_t trust_after_showings = 0;
+      play(ComputerLevel::debutant, detectives, random, [&](const GameState& game) {
+        ASSERT_FALSE(game.reading.given_up) << "at move " << game.moves_made;
+        ASSERT_GT(read_weight(game, game.fugitive.station), 0) << "at move " << game.moves_made;
+        std::int64_t total = 0;
+        for (const Location& l : game.reading.where) {
+          EXPECT_GT(weight_of(game, l.station), 0) << "a station he cannot be on";
+          total += l.weight;
+        }
+        EXPECT_NEAR(static_cast<double>(total), static_cast<double>(1 << 30), 1 << 10);
+        if (game.moves_made >= 8) trust_after_showings = game.reading.trust;
+      });
+      if (trust_after_showings == 0) continue;  // over before his second showing
+      ++games;
+      trusted += trust_after_showings > full_trust / 2 ? 1 : 0;
+    }
+  }
+  ASSERT_GE(games, 10);
+  EXPECT_GE(trusted * 10, games * 8) << trusted << " of " << games;
+}
+
+TEST(Reading, TurnsAwayFromAFugitiveWhoPlaysOtherwise) {
+  Random random = make_random(12);
+  int turned_away = 0;
+  const int games = 10;
+  for (int g = 0; g < games; ++g) {
+    bool away = false;
+    play(ComputerLevel::confirme, 4, random, [&](const GameState& game) {
+      if (game.moves_made >= 8 && (game.reading.given_up || game.reading.trust < full_trust / 4)) away = true;
+    });
+    turned_away += away ? 1 : 0;
+  }
+  EXPECT_GE(turned_away, 8);
+}
+
+// The reading after a turn is the same wherever he truly stood and stands, unless he showed himself.
+TEST(Reading, ReadsOnlyWhatTheDetectivesSee) {
+  Random random = make_random(13);
+  int compared = 0;
+  GameState game;
+  deal_new_game(board(), game, computer_detectives(5), random);
+  for (int turn = 0; turn < 12 && !capturing_detective(game); ++turn) {
+    const GameState at_start = game;
+    const std::vector<Move> legs = choose_fugitive_move_at(ComputerLevel::debutant, board(), game, random);
+    GameState after = game;
+    Round round = begin_round(after);
+    after.computer_level = ComputerLevel::debutant;  // no reading by the engine: this test reads
+    require_accepted(play_fugitive_turn(board(), after, round, legs));
+    after.computer_level = ComputerLevel::expert;
+    GameState truth = after;
+    read_fugitive_turn(board(), truth, at_start, legs);
+    bool shown = false;
+    for (int m = game.moves_made + 1; m <= after.moves_made; ++m) shown = shown || is_reveal_turn(m);
+    if (!shown && at_start.possible_locations.size() > 1 && after.possible_locations.size() > 1) {
+      GameState start_elsewhere = at_start;
+      GameState elsewhere = after;
+      for (const Location& l : at_start.possible_locations) {
+        if (l.station != at_start.fugitive.station) start_elsewhere.fugitive.station = l.station;
+      }
+      for (const Location& l : after.possible_locations) {
+        if (l.station != after.fugitive.station) elsewhere.fugitive.station = l.station;
+      }
+      read_fugitive_turn(board(), elsewhere, start_elsewhere, legs);
+      EXPECT_EQ(elsewhere.reading, truth.reading) << "at move " << after.moves_made;
+      ++compared;
+    }
+    game = truth;
+    if (round.stage == Stage::over) break;
+    // The detectives stay: only his tickets matter here.
+  }
+  EXPECT_GE(compared, 3);
+}
+
+TEST(Reading, IsNotSavedAndIsTakenUpAgainAtHisNextShowing) {
+  Random random = make_random(14);
+  GameState game;
+  deal_new_game(board(), game, computer_detectives(5), random);
+  for (int turn = 0; turn < 4; ++turn) {
+    Round round = begin_round(game);
+    require_accepted(play_fugitive_turn(board(), game, round,
+                                        choose_fugitive_move_at(ComputerLevel::debutant, board(), game, random)));
+  }
+  ASSERT_FALSE(game.reading.where.empty());
+  const std::string record = encode_game_record(game);
+  GameState loaded;
+  ASSERT_TRUE(decode_game_record(loaded, record));
+  EXPECT_TRUE(loaded.reading.where.empty());
+  EXPECT_EQ(encode_game_record(loaded), record);
+  // Taken up at his next showing (his 8th move), and not before.
+  while (loaded.moves_made < 8) {
+    Round round = begin_round(loaded);
+    require_accepted(play_fugitive_turn(board(), loaded, round,
+                                        choose_fugitive_move_at(ComputerLevel::debutant, board(), loaded, random)));
+    if (loaded.moves_made < 8) EXPECT_TRUE(loaded.reading.where.empty());
+  }
+  // Where the detectives know he may be since he showed himself, weighed as they weigh it.
+  std::int64_t total = 0;
+  for (const Location& l : loaded.possible_locations) total += l.weight;
+  std::vector<Location> known;
+  for (const Location& l : loaded.possible_locations) known.push_back({l.station, l.weight * (1 << 30) / total});
+  std::sort(known.begin(), known.end(), [](const Location& a, const Location& b) { return a.station < b.station; });
+  EXPECT_EQ(loaded.reading.where, known);
+  EXPECT_EQ(loaded.reading.trust, full_trust / 2);
+  EXPECT_GT(read_weight(loaded, loaded.fugitive.station), 0);
+}
+
+TEST(Reading, WeighsThePossibleStationsByTheTrustPutInIt) {
+  const SearchBoard sb = make_search_board(board());
+  GameState game = testing::position(100, {{0, 13}, {1, 26}});
+  game.possible_locations = {Location{100, 1}, Location{112, 3}, Location{86, 2}};
+  const GameState usual = with_likely_locations(sb, game);
+  EXPECT_EQ(with_reading(sb, game), usual);  // nothing read
+  game.reading.where = {Location{86, 1 << 30}};
+  game.reading.trust = full_trust;
+  GameState read = with_reading(sb, game);
+  EXPECT_EQ(weight_of(read, 86), 1 << 30);
+  EXPECT_EQ(weight_of(read, 100), 1);
+  EXPECT_EQ(weight_of(read, 112), 1);
+  game.reading.trust = full_trust / 2;
+  read = with_reading(sb, game);
+  EXPECT_GT(weight_of(read, 86), (1 << 30) / 2);
+  EXPECT_GT(weight_of(read, 112), weight_of(read, 100) / 2);
+  EXPECT_GT(weight_of(read, 100), 1);
+}
+
+}  // namespace
+}  // namespace vaurel
