@@ -13,11 +13,13 @@ include(${CMAKE_SOURCE_DIR}/cmake/version.cmake)
 
 # The game's blocking waits, pauses and tones run unchanged: ASYNCIFY suspends the program
 # while the browser goes on. Its saved games live in a folder kept in IndexedDB (web/pre.js).
+# emscripten's small allocator keeps the download small; the computer players think as fast with it.
 set(web_link_options
     -sASYNCIFY
     -sASYNCIFY_STACK_SIZE=65536
     -sALLOW_MEMORY_GROWTH=1
     -sINVOKE_RUN=0
+    -sMALLOC=emmalloc
     -lidbfs.js
     "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_vaurel_saved_games_in,_vaurel_warm_up"
     "-sEXPORTED_RUNTIME_METHODS=callMain,FS,stringToUTF8"
