@@ -36,6 +36,8 @@ constexpr std::size_t plans_played_out = 8;
 // detectives instead. Against the rules of thumb alone he would not see the first players' traps.
 constexpr std::size_t reply_models = 8;
 constexpr std::size_t thumb_reply_models = 5;
+// Against detectives who have played like the first ones, their plan is drawn more often.
+constexpr std::size_t thumb_reply_models_against_first_players = 1;
 // The fugitive's answers the detectives play out against, in turn: the rules of thumb's, the first
 // fugitive's, then the quick fugitive's.
 constexpr int answer_models = 3;
@@ -118,6 +120,9 @@ std::vector<Move> choose_fugitive_move_expert(const BoardGraph& board, const Gam
   // The detectives' next move cannot depend on where he truly is, only on what they see: it is worked out
   // once per choice, as the rules of thumb and as the game's first detectives would play it; some of the
   // play-outs answer with the quick detectives instead.
+  const std::size_t thumb_replies = detectives_play_like_first_players(game.detectives_reading)
+                                        ? thumb_reply_models_against_first_players
+                                        : thumb_reply_models;
   const SimState start = make_sim_state(game, game.fugitive.station);
   std::vector<SimState> after(kept.size(), start);
   std::vector<std::array<JointMove, reply_models>> replies(kept.size());
@@ -141,9 +146,9 @@ std::vector<Move> choose_fugitive_move_expert(const BoardGraph& board, const Gam
     }
     const DetectivePlanner planner =
         make_detective_planner(board, sb, with_likely_locations(sb, seen), which);
-    for (std::size_t r = 0; r < thumb_reply_models; ++r)
+    for (std::size_t r = 0; r < thumb_replies; ++r)
       replies[i][r] = as_joint_move(planner, improve_plan(planner, random));
-    for (std::size_t r = thumb_reply_models; r < reply_models; ++r)
+    for (std::size_t r = thumb_replies; r < reply_models; ++r)
       replies[i][r] = plan_detective_moves(board, seen, random, which);
   }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "ai/fugitive_ai.h"
+#include "ai/levels.h"
 #include "ai/rules_of_thumb.h"
 #include "model/possible_locations.h"
 
@@ -141,6 +142,37 @@ void read_fugitive_turn(const BoardGraph& board, GameState& game, const GameStat
     if (for_reading + against > 0) reading.trust = for_reading * full_trust / (for_reading + against);
   }
   reading.where = std::move(where);
+}
+
+bool reads_detectives_play(const GameState& game) {
+  return !game.fugitive_is_human && game.computer_level == ComputerLevel::expert;
+}
+
+DetectivesForecast forecast_detectives(const BoardGraph& board, const GameState& game) {
+  DetectiveFlags which{};
+  for (int d = 0; d < detective_count; ++d) {
+    which[d] = game.detectives[d].kind != absent && detective_can_move(board, game, d);
+  }
+  Random own = make_random(static_cast<std::uint64_t>(game.moves_made));
+  DetectivesForecast forecast;
+  forecast.first_players = plan_detective_moves(board, game, own, which);
+  forecast.rules_of_thumb = plan_detective_moves_confirme(board, game, own, which);
+  return forecast;
+}
+
+void read_detective_move(GameState& game, const DetectivesForecast& forecast, int detective, const Move& move) {
+  const auto d = static_cast<std::size_t>(detective);
+  if (forecast.first_players[d] == move) game.detectives_reading.like_first_players += 1;
+  if (forecast.rules_of_thumb[d] == move) game.detectives_reading.like_rules_of_thumb += 1;
+}
+
+bool detectives_play_like_first_players(const DetectivesReading& reading) {
+  // Many of the first detectives' moves are also what the rules of thumb would play: detectives who play
+  // by those rules match the first detectives' moves only about half as often as theirs, the first
+  // detectives themselves a third more often than the rules'. Until a few moves tell, the fugitive
+  // guards against the first detectives, whose early moves are the harder to foresee.
+  const int seen = reading.like_first_players + reading.like_rules_of_thumb;
+  return seen < 8 || 8 * reading.like_first_players >= 9 * reading.like_rules_of_thumb;
 }
 
 GameState with_reading(const SearchBoard& sb, const GameState& game) {

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "ai/detective_ai.h"
 #include "ai/simulation.h"
 #include "model/board.h"
 #include "model/game_state.h"
@@ -21,6 +22,22 @@ bool reads_fugitive_play(const GameState& game);
 // he played (none for a pass). Uses only what the detectives see: his station only where he showed it.
 void read_fugitive_turn(const BoardGraph& board, GameState& game, const GameState& at_start,
                         const std::vector<Move>& legs);
+
+// Whether the computer fugitive reads the detectives' play: he plays at the expert level.
+bool reads_detectives_play(const GameState& game);
+
+// The moves the game's first detectives and the rules of thumb would make now, for every detective who
+// can move; drawn from a generator of their own, so that the game's draws stay as they are.
+struct DetectivesForecast {
+  JointMove first_players{};
+  JointMove rules_of_thumb{};
+  friend bool operator==(const DetectivesForecast&, const DetectivesForecast&) = default;
+};
+DetectivesForecast forecast_detectives(const BoardGraph& board, const GameState& game);
+// Counts a detective's move against the forecast made as the detectives' turn began.
+void read_detective_move(GameState& game, const DetectivesForecast& forecast, int detective, const Move& move);
+// Whether the detectives have played like the game's first detectives rather than by the rules of thumb.
+bool detectives_play_like_first_players(const DetectivesReading& reading);
 
 // The detectives' weights of his possible locations (those of with_likely_locations), mixed with the
 // reading by the trust they put in it.

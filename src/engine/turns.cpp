@@ -53,6 +53,7 @@ void end_fugitive_turn(const BoardGraph& board, GameState& game, Round& round) {
   for (int d = 0; d < detective_count; ++d) {
     if (in_play(game, d)) round.to_move.push_back(d);
   }
+  if (reads_detectives_play(game)) round.forecast = forecast_detectives(board, game);
 }
 
 bool still_to_move(const Round& round, int detective) {
@@ -193,6 +194,7 @@ Refusal play_detective_move(const BoardGraph& board, GameState& game, Round& rou
   if (const Refusal r = check_detective_move(board, game, round, detective, move); r != Refusal::accepted) {
     return r;
   }
+  if (reads_detectives_play(game)) read_detective_move(game, round.forecast, detective, move);
   const bool found = apply_detective_move(game, detective, move.station, move.ticket);
   round.to_move.erase(std::find(round.to_move.begin(), round.to_move.end(), detective));
   refresh_location_classes(game);
@@ -220,6 +222,7 @@ Refusal play_computer_detectives(const BoardGraph& board, GameState& game, Round
   bool anyone_moved = false;
   for (int d = 0; d < detective_count; ++d) {
     if (!plan[d]) continue;
+    if (reads_detectives_play(game)) read_detective_move(game, round.forecast, d, *plan[d]);
     apply_detective_move(game, d, plan[d]->station, plan[d]->ticket);
     anyone_moved = true;
   }

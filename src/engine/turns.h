@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ai/detective_ai.h"
+#include "ai/reading.h"
 #include "model/board.h"
 #include "model/game_state.h"
 #include "model/random.h"
@@ -32,6 +33,8 @@ struct Round {
   FugitiveRecord fugitive_at_start;
   std::vector<Location> possible_at_start;
   int moves_at_start = 0;
+  // The detectives' turn: what the expert fugitive expected them to play, for his reading of their play.
+  DetectivesForecast forecast;
   // The detectives' turn: those in play who have not moved yet, in increasing order.
   std::vector<int> to_move;
   GameEnd end = GameEnd::none;

@@ -67,6 +67,14 @@ struct FugitiveReading {
   friend bool operator==(const FugitiveReading&, const FugitiveReading&) = default;
 };
 
+// What the expert fugitive has read from the detectives' moves so far: how many of them the game's first
+// detectives would have made, and how many the rules of thumb would have. Never saved either.
+struct DetectivesReading {
+  int like_first_players = 0;
+  int like_rules_of_thumb = 0;
+  friend bool operator==(const DetectivesReading&, const DetectivesReading&) = default;
+};
+
 inline constexpr std::array<std::uint32_t, detective_count> detective_colours = {0xFF0000, 0xFFFF00, 0xFF00FF,
                                                                                  0x0000FF, 0x00FFFF};
 
@@ -86,6 +94,7 @@ struct GameState {
   bool fugitive_is_human = true;
   ComputerLevel computer_level = ComputerLevel::debutant;
   FugitiveReading reading;
+  DetectivesReading detectives_reading;
   friend bool operator==(const GameState&, const GameState&) = default;
 };
 

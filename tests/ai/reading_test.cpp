@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "ai/levels.h"
@@ -153,17 +154,21 @@ TEST(Reading, IsNotSavedAndIsTakenUpAgainAtHisNextShowing) {
                                         choose_fugitive_move_at(ComputerLevel::debutant, board(), game, random)));
   }
   ASSERT_FALSE(game.reading.where.empty());
+  game.detectives_reading = DetectivesReading{3, 4};
   const std::string record = encode_game_record(game);
   GameState loaded;
   ASSERT_TRUE(decode_game_record(loaded, record));
   EXPECT_TRUE(loaded.reading.where.empty());
+  EXPECT_EQ(loaded.detectives_reading, DetectivesReading{});
   EXPECT_EQ(encode_game_record(loaded), record);
   // Taken up at his next showing (his 8th move), and not before.
   while (loaded.moves_made < 8) {
     Round round = begin_round(loaded);
     require_accepted(play_fugitive_turn(board(), loaded, round,
                                         choose_fugitive_move_at(ComputerLevel::debutant, board(), loaded, random)));
-    if (loaded.moves_made < 8) EXPECT_TRUE(loaded.reading.where.empty());
+    if (loaded.moves_made < 8) {
+      EXPECT_TRUE(loaded.reading.where.empty());
+    }
   }
   // Where the detectives know he may be since he showed himself, weighed as they weigh it.
   std::int64_t total = 0;
@@ -174,6 +179,52 @@ TEST(Reading, IsNotSavedAndIsTakenUpAgainAtHisNextShowing) {
   EXPECT_EQ(loaded.reading.where, known);
   EXPECT_EQ(loaded.reading.trust, full_trust / 2);
   EXPECT_GT(read_weight(loaded, loaded.fugitive.station), 0);
+}
+
+// The expert fugitive tells the first detectives from detectives who play by the rules of thumb, or
+// better, by their moves.
+TEST(Reading, TellsTheFirstDetectivesFromTheOthers) {
+  Random random = make_random(15);
+  struct Case {
+    ComputerLevel detectives;
+    int count;
+    bool like_first;
+  };
+  for (const Case c : {Case{ComputerLevel::debutant, 5, true}, Case{ComputerLevel::debutant, 3, true},
+                       Case{ComputerLevel::confirme, 5, false}, Case{ComputerLevel::confirme, 3, false}}) {
+    int told = 0;
+    int games = 0;
+    for (int g = 0; g < 8; ++g) {
+      GameState game;
+      deal_new_game(board(), game, computer_detectives(c.count), random);
+      for (;;) {
+        Round round = begin_round(game);
+        if (round.stage == Stage::over) break;
+        require_accepted(play_fugitive_turn(board(), game, round,
+                                            choose_fugitive_move_at(ComputerLevel::confirme, board(), game, random)));
+        while (round.stage == Stage::detectives) {
+          DetectiveFlags which{};
+          for (const int d : round.to_move) which[d] = detective_can_move(board(), game, d);
+          const JointMove plan = plan_detective_moves_at(c.detectives, board(), game, random, which);
+          const bool any = std::any_of(plan.begin(), plan.end(), [](const auto& m) { return m.has_value(); });
+          require_accepted(any ? play_computer_detectives(board(), game, round, plan)
+                               : finish_detectives_turn(game, round));
+        }
+        if (round.stage == Stage::over || game.moves_made >= 10) break;
+      }
+      const DetectivesReading& r = game.detectives_reading;
+      if (r.like_first_players + r.like_rules_of_thumb < 20) continue;  // too short a game to tell
+      ++games;
+      told += detectives_play_like_first_players(r) == c.like_first ? 1 : 0;
+    }
+    SCOPED_TRACE(std::to_string(c.count) + (c.like_first ? " first detectives" : " by the rules of thumb"));
+    ASSERT_GE(games, 4);
+    EXPECT_GE(told * 4, games * 3) << told << " of " << games;
+  }
+  // Before the detectives have moved, he guards against the first ones.
+  EXPECT_TRUE(detectives_play_like_first_players(DetectivesReading{}));
+  EXPECT_FALSE(detectives_play_like_first_players(DetectivesReading{4, 8}));
+  EXPECT_TRUE(detectives_play_like_first_players(DetectivesReading{9, 8}));
 }
 
 TEST(Reading, WeighsThePossibleStationsByTheTrustPutInIt) {

@@ -1,5 +1,6 @@
 // Plays whole computer-versus-computer games through the turn engine and checks the game's invariants after
 // every move; or lays open the computer players' choices for one game record.
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -144,6 +145,9 @@ struct Simulation {
   ComputerLevel fugitive_level = ComputerLevel::debutant;
   ComputerLevel detectives_level = ComputerLevel::debutant;
   long decisions = 0;
+  // Each side decides at its own level. While moves are played the game is at the higher one, so that an
+  // expert side reads the other's play as it does in a game.
+  ComputerLevel playing_level() const { return std::max(fugitive_level, detectives_level); }
   double decision_seconds = 0;
   double longest = 0;
 
@@ -173,8 +177,7 @@ struct Simulation {
   void fugitive_turn(GameState& game, Round& round) {
     game.computer_level = fugitive_level;
     const std::vector<Move> legs = timed([&] { return computer_fugitive_choice(board, game, random); });
-    // While he plays, the game is at the detectives' level: theirs decides how they read his play.
-    game.computer_level = detectives_level;
+    game.computer_level = playing_level();
     if (legs.empty()) {
       accepted(play_fugitive_pass(board, game, round));
       moved(game, -1, std::nullopt);
@@ -189,9 +192,10 @@ struct Simulation {
   }
 
   void detectives_turn(GameState& game, Round& round) {
-    game.computer_level = detectives_level;
     while (round.stage == Stage::detectives) {
+      game.computer_level = detectives_level;
       const DetectivesPass pass = timed([&] { return plan_detectives_pass(board, game, round, random); });
+      game.computer_level = playing_level();
       if (pass.turn_done) {
         accepted(finish_detectives_turn(game, round));
         continue;
