@@ -1,9 +1,11 @@
 // Speed of the computer players' stronger levels: one decision of each side at "confirmé" and "expert" on
 // the positions that cost them most: the opening (the play-outs run the whole game) and the detectives'
-// worst plan position (every other station possible, five detectives on the best-connected ones).
+// worst plan position (every other station possible, five detectives on the best-connected ones). Also
+// the expert's readings of the other side after each turn, on that worst position.
 #include <benchmark/benchmark.h>
 
 #include "ai/levels.h"
+#include "ai/reading.h"
 #include "bench_board.h"
 #include "engine/deal.h"
 #include "engine/game_configuration.h"
@@ -48,6 +50,33 @@ BENCHMARK(BM_DetectivesDecision)
     ->ArgNames({"level", "position"})
     ->ArgsProduct({{1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
+
+// The detectives' reading after his move onto a showing (the chances are then compared too), from the
+// worst position with every possible station read.
+void BM_ReadFugitiveTurn(benchmark::State& state) {
+  GameState start = worst_plan_position();
+  start.moves_made = 7;
+  start.computer_level = ComputerLevel::expert;
+  const std::int64_t share = (std::int64_t{1} << 30) / static_cast<std::int64_t>(start.possible_locations.size());
+  for (const Location& l : start.possible_locations) start.reading.where.push_back(Location{l.station, share});
+  start.reading.trust = 1 << 15;
+  Random random = make_random(1);
+  const std::vector<Move> legs = choose_fugitive_move_at(ComputerLevel::debutant, bench_board(), start, random);
+  GameState after = start;
+  for (const Move& leg : legs) apply_fugitive_leg(bench_board(), after, leg.station, leg.ticket);
+  for (auto _ : state) {
+    GameState read = after;
+    read_fugitive_turn(bench_board(), read, start, legs);
+    benchmark::DoNotOptimize(read.reading.trust);
+  }
+}
+BENCHMARK(BM_ReadFugitiveTurn)->Unit(benchmark::kMillisecond);
+
+void BM_ForecastDetectives(benchmark::State& state) {
+  const GameState g = worst_plan_position();
+  for (auto _ : state) benchmark::DoNotOptimize(forecast_detectives(bench_board(), g));
+}
+BENCHMARK(BM_ForecastDetectives)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vaurel
