@@ -51,23 +51,28 @@ BENCHMARK(BM_DetectivesDecision)
     ->ArgsProduct({{1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
-// The detectives' reading after his move onto a showing (the chances are then compared too), from the
-// worst position with every possible station read.
+// The detectives' readings after his move onto a showing (the chances are then compared too), from the
+// worst position with every possible station read by both.
 void BM_ReadFugitiveTurn(benchmark::State& state) {
   GameState start = worst_plan_position();
   start.moves_made = 7;
   start.computer_level = ComputerLevel::expert;
-  const std::int64_t share = (std::int64_t{1} << 30) / static_cast<std::int64_t>(start.possible_locations.size());
-  for (const Location& l : start.possible_locations) start.reading.where.push_back(Location{l.station, share});
+  const std::int64_t share =
+      (std::int64_t{1} << 30) / static_cast<std::int64_t>(start.possible_locations.size());
+  for (const Location& l : start.possible_locations)
+    start.reading.where.push_back(Location{l.station, share});
   start.reading.trust = 1 << 15;
+  start.rules_reading = start.reading;
   Random random = make_random(1);
-  const std::vector<Move> legs = choose_fugitive_move_at(ComputerLevel::debutant, bench_board(), start, random);
+  const std::vector<Move> legs =
+      choose_fugitive_move_at(ComputerLevel::debutant, bench_board(), start, random);
   GameState after = start;
   for (const Move& leg : legs) apply_fugitive_leg(bench_board(), after, leg.station, leg.ticket);
   for (auto _ : state) {
     GameState read = after;
     read_fugitive_turn(bench_board(), read, start, legs);
     benchmark::DoNotOptimize(read.reading.trust);
+    benchmark::DoNotOptimize(read.rules_reading.trust);
   }
 }
 BENCHMARK(BM_ReadFugitiveTurn)->Unit(benchmark::kMillisecond);

@@ -47,6 +47,25 @@ constexpr std::int64_t black_ticket_handicap = 10;
 // How many fugitive moves ahead the play-outs look: to the end of the game.
 constexpr int horizon = final_move;
 
+// A value and what it is the value of, ranked highest first (one sort for every ranking here keeps the
+// page's program small).
+using Ranked = std::pair<std::int64_t, int>;
+void rank_highest_first(std::vector<Ranked>& ranked) {
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](const Ranked& a, const Ranked& b) { return a.first > b.first; });
+}
+
+// Keeps the better half of the choices still in, by wins per play-out less the handicap.
+void keep_better_half(std::vector<std::size_t>& alive, const std::vector<std::int64_t>& wins,
+                      const std::vector<std::int64_t>& plays, const std::vector<std::int64_t>& handicap) {
+  const auto value = [&](std::size_t a, std::size_t b) {
+    return (1000 * wins[a] - handicap[a] * plays[a]) * plays[b];
+  };
+  std::stable_sort(alive.begin(), alive.end(),
+                   [&](std::size_t a, std::size_t b) { return value(a, b) > value(b, a); });
+  alive.resize((alive.size() + 1) / 2);
+}
+
 // Sequential halving: every choice still in gets the same share of the round's play-outs, the better half
 // goes on, until one is left. Sample(i) plays choice i out once and returns 1 for a win. A choice's
 // handicap, in thousandths of a win per play-out, stands for what the play-outs cannot see: a double
@@ -67,33 +86,29 @@ std::size_t best_by_halving(const std::vector<std::int64_t>& handicap, int budge
       for (int i = 0; i < each; ++i) wins[a] += sample(a);
       plays[a] += each;
     }
-    const auto value = [&](std::size_t a, std::size_t b) {
-      return (1000 * wins[a] - handicap[a] * plays[a]) * plays[b];
-    };
-    std::stable_sort(alive.begin(), alive.end(),
-                     [&](std::size_t a, std::size_t b) { return value(a, b) > value(b, a); });
-    alive.resize((alive.size() + 1) / 2);
+    keep_better_half(alive, wins, plays, handicap);
   }
   return alive.front();
 }
 
 std::vector<std::size_t> best_first(const std::vector<FugitiveChoice>& options, bool doubles,
                                     std::size_t kept) {
-  std::vector<std::size_t> order;
+  std::vector<Ranked> ranked;
   for (std::size_t i = 0; i < options.size(); ++i) {
-    if ((options[i].legs.size() == 2) == doubles) order.push_back(i);
+    if ((options[i].legs.size() == 2) == doubles) ranked.emplace_back(options[i].score, static_cast<int>(i));
   }
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return options[a].score > options[b].score; });
-  if (order.size() > kept) order.resize(kept);
+  rank_highest_first(ranked);
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < ranked.size() && i < kept; ++i)
+    order.push_back(static_cast<std::size_t>(ranked[i].second));
   return order;
 }
 
 // What the fugitive at that station answers to the detectives' plan: by the rules of thumb, or as the
 // game's first fugitive would.
-std::vector<Move> fugitive_answer(const BoardGraph& board, const GameState& seen, const DetectivePlanner& planner,
-                                  const std::vector<int>& plan, int station, bool by_rules_of_thumb,
-                                  Random& random) {
+std::vector<Move> fugitive_answer(const BoardGraph& board, const GameState& seen,
+                                  const DetectivePlanner& planner, const std::vector<int>& plan, int station,
+                                  bool by_rules_of_thumb, Random& random) {
   GameState after = seen;
   after.fugitive.station = station;
   for (std::size_t m = 0; m < planner.movers.size(); ++m) {
@@ -186,14 +201,13 @@ JointMove plan_detective_moves_expert(const BoardGraph& board, const GameState& 
   const std::size_t n = planner.movers.size();
   std::vector<std::vector<int>> options(n);
   for (std::size_t i = 0; i < n; ++i) {
-    std::vector<std::pair<std::int64_t, int>> ranked;
+    std::vector<Ranked> ranked;
     for (std::size_t k = 0; k < planner.moves[i].size(); ++k) {
       std::vector<int> picks = base;
       picks[i] = static_cast<int>(k);
       ranked.emplace_back(plan_value(planner, picks), static_cast<int>(k));
     }
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    rank_highest_first(ranked);
     for (const auto& r : ranked) options[i].push_back(r.second);
   }
   // Each mover in turn keeps one more of his best moves while their combinations stay within the budget.
@@ -245,8 +259,8 @@ JointMove plan_detective_moves_expert(const BoardGraph& board, const GameState& 
   std::vector<std::array<Move, 2>> answers(answer_slots);
   std::vector<signed char> legs_in(answer_slots, -1);
   const auto answer = [&](std::size_t plan, int station, int model) {
-    const std::size_t slot = (plan * station_count + static_cast<std::size_t>(station)) * 2 +
-                             static_cast<std::size_t>(model);
+    const std::size_t slot =
+        (plan * station_count + static_cast<std::size_t>(station)) * 2 + static_cast<std::size_t>(model);
     if (legs_in[slot] < 0) {
       const std::vector<Move> legs =
           fugitive_answer(board, seen, planner, plans[plan], station, model == 0, random);

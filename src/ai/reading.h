@@ -1,8 +1,9 @@
-// The expert detectives' reading of how the fugitive plays. After each of his turns they work out, from
-// every station where he may have stood, what the game's first fugitive would have done there, and keep
-// where he would be now if he played that way. Each showing tells how well that reading foresaw him
-// against their usual guess; they then trust it more or less. A ticket that way of playing could not
-// have used makes them give it up for the rest of the game.
+// The expert detectives' readings of how the fugitive plays. After each of his turns they work out, from
+// every station where he may have stood, what the game's first fugitive would have done there, and what
+// the rules of thumb would have, and keep where he would be now if he played either way. Each showing
+// tells how well each reading foresaw him against their usual guess; they then trust it more or less. A
+// ticket that a way of playing could not have used makes them give its reading up for the rest of the
+// game.
 #pragma once
 
 #include <vector>
@@ -18,8 +19,9 @@ namespace vaurel {
 // Whether the computer detectives read the fugitive's play: some of them are in play at the expert level.
 bool reads_fugitive_play(const GameState& game);
 
-// Updates game.reading after the fugitive's turn: `at_start` is the game as his turn began, `legs` what
-// he played (none for a pass). Uses only what the detectives see: his station only where he showed it.
+// Updates game.reading and game.rules_reading after the fugitive's turn: `at_start` is the game as his turn
+// began, `legs` what he played (none for a pass). Uses only what the detectives see: his station only where
+// he showed it.
 void read_fugitive_turn(const BoardGraph& board, GameState& game, const GameState& at_start,
                         const std::vector<Move>& legs);
 
@@ -35,12 +37,13 @@ struct DetectivesForecast {
 };
 DetectivesForecast forecast_detectives(const BoardGraph& board, const GameState& game);
 // Counts a detective's move against the forecast made as the detectives' turn began.
-void read_detective_move(GameState& game, const DetectivesForecast& forecast, int detective, const Move& move);
+void read_detective_move(GameState& game, const DetectivesForecast& forecast, int detective,
+                         const Move& move);
 // Whether the detectives have played like the game's first detectives rather than by the rules of thumb.
 bool detectives_play_like_first_players(const DetectivesReading& reading);
 
 // The detectives' weights of his possible locations (those of with_likely_locations), mixed with the
-// reading by the trust they put in it.
+// readings by the trust they put in each.
 GameState with_reading(const SearchBoard& sb, const GameState& game);
 
 }  // namespace vaurel

@@ -58,8 +58,9 @@ struct LocationClass {
 };
 
 // What the computer detectives have read from the fugitive's tickets and showings so far: where he would
-// be if he played like the game's first fugitive, and how far that reading is to be trusted. It is read
-// only from what the detectives see, and never saved: a loaded game takes it up again at his next showing.
+// be if he played in one way (like the game's first fugitive, or by the rules of thumb), and how far that
+// reading is to be trusted against their usual guess. It is read only from what the detectives see, and
+// never saved: a loaded game takes it up again at his next showing.
 struct FugitiveReading {
   std::vector<Location> where;  // weights out of 2^30; empty while not followed
   std::int64_t trust = 0;       // out of 2^16
@@ -93,7 +94,8 @@ struct GameState {
   int moves_made = 0;
   bool fugitive_is_human = true;
   ComputerLevel computer_level = ComputerLevel::debutant;
-  FugitiveReading reading;
+  FugitiveReading reading;        // as the game's first fugitive plays
+  FugitiveReading rules_reading;  // as the rules of thumb play
   DetectivesReading detectives_reading;
   friend bool operator==(const GameState&, const GameState&) = default;
 };

@@ -178,6 +178,7 @@ bool decode_game_record(GameState& game, std::string_view text) {
   game.fugitive_is_human = loaded.fugitive_is_human;
   game.computer_level = loaded.computer_level;
   game.reading = {};
+  game.rules_reading = {};
   game.detectives_reading = {};
   return true;
 }

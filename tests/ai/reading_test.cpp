@@ -1,6 +1,6 @@
-// The expert detectives' reading of the fugitive's play: it follows a fugitive who plays like the game's
-// first one without ever losing him, turns away from one who plays otherwise, reads nothing hidden, and
-// is never saved.
+// The expert detectives' readings of the fugitive's play: each follows a fugitive who plays its way (like
+// the game's first one, or by the rules of thumb) without ever losing him, turns away from one who plays
+// otherwise, reads nothing hidden, and is never saved.
 #include "ai/reading.h"
 
 #include <gtest/gtest.h>
@@ -33,8 +33,8 @@ GameConfiguration computer_detectives(int count) {
   return config;
 }
 
-std::int64_t read_weight(const GameState& game, int station) {
-  for (const Location& l : game.reading.where) {
+std::int64_t read_weight(const FugitiveReading& reading, int station) {
+  for (const Location& l : reading.where) {
     if (l.station == station) return l.weight;
   }
   return 0;
@@ -65,45 +65,68 @@ void play(ComputerLevel fugitive_level, int detectives, Random& random, AfterTur
   }
 }
 
-TEST(Reading, FollowsTheFirstFugitiveWithoutEverLosingHimAndComesToTrustIt) {
-  Random random = make_random(11);
-  int games = 0;
-  int trusted = 0;
-  for (const int detectives : {3, 5}) {
-    for (int g = 0; g < 10; ++g) {
-      std::int64_t trust_after_showings = 0;
-      play(ComputerLevel::debutant, detectives, random, [&](const GameState& game) {
-        ASSERT_FALSE(game.reading.given_up) << "at move " << game.moves_made;
-        ASSERT_GT(read_weight(game, game.fugitive.station), 0) << "at move " << game.moves_made;
-        std::int64_t total = 0;
-        for (const Location& l : game.reading.where) {
-          EXPECT_GT(weight_of(game, l.station), 0) << "a station he cannot be on";
-          total += l.weight;
-        }
-        EXPECT_NEAR(static_cast<double>(total), static_cast<double>(1 << 30), 1 << 10);
-        if (game.moves_made >= 8) trust_after_showings = game.reading.trust;
-      });
-      if (trust_after_showings == 0) continue;  // over before his second showing
-      ++games;
-      trusted += trust_after_showings > full_trust / 2 ? 1 : 0;
+// Each reading, and the fugitive who plays its way.
+struct WayOfPlaying {
+  const char* name;
+  ComputerLevel fugitive;
+  FugitiveReading GameState::*reading;
+};
+constexpr WayOfPlaying first_fugitive{"the first fugitive", ComputerLevel::debutant, &GameState::reading};
+constexpr WayOfPlaying rules_of_thumb{"the rules of thumb", ComputerLevel::confirme,
+                                      &GameState::rules_reading};
+
+TEST(Reading, FollowsAFugitiveWhoPlaysItsWayWithoutEverLosingHimAndComesToTrustIt) {
+  for (const WayOfPlaying& way : {first_fugitive, rules_of_thumb}) {
+    SCOPED_TRACE(way.name);
+    Random random = make_random(11);
+    int games = 0;
+    int trusted = 0;
+    for (const int detectives : {3, 5}) {
+      for (int g = 0; g < 10; ++g) {
+        std::int64_t trust_after_showings = 0;
+        play(way.fugitive, detectives, random, [&](const GameState& game) {
+          const FugitiveReading& reading = game.*way.reading;
+          ASSERT_FALSE(reading.given_up) << "at move " << game.moves_made;
+          ASSERT_GT(read_weight(reading, game.fugitive.station), 0) << "at move " << game.moves_made;
+          std::int64_t total = 0;
+          for (const Location& l : reading.where) {
+            EXPECT_GT(weight_of(game, l.station), 0) << "a station he cannot be on";
+            total += l.weight;
+          }
+          EXPECT_NEAR(static_cast<double>(total), static_cast<double>(1 << 30), 1 << 10);
+          if (game.moves_made >= 8) trust_after_showings = reading.trust;
+        });
+        if (trust_after_showings == 0) continue;  // over before his second showing
+        ++games;
+        trusted += trust_after_showings > full_trust / 2 ? 1 : 0;
+      }
     }
+    ASSERT_GE(games, 8);
+    EXPECT_GE(trusted * 10, games * 8) << trusted << " of " << games;
   }
-  ASSERT_GE(games, 10);
-  EXPECT_GE(trusted * 10, games * 8) << trusted << " of " << games;
 }
 
 TEST(Reading, TurnsAwayFromAFugitiveWhoPlaysOtherwise) {
-  Random random = make_random(12);
-  int turned_away = 0;
-  const int games = 10;
-  for (int g = 0; g < games; ++g) {
-    bool away = false;
-    play(ComputerLevel::confirme, 4, random, [&](const GameState& game) {
-      if (game.moves_made >= 8 && (game.reading.given_up || game.reading.trust < full_trust / 4)) away = true;
-    });
-    turned_away += away ? 1 : 0;
+  struct Case {
+    const WayOfPlaying& read;
+    ComputerLevel fugitive;
+  };
+  for (const Case& c :
+       {Case{first_fugitive, ComputerLevel::confirme}, Case{rules_of_thumb, ComputerLevel::debutant}}) {
+    SCOPED_TRACE(c.read.name);
+    Random random = make_random(12);
+    int turned_away = 0;
+    const int games = 10;
+    for (int g = 0; g < games; ++g) {
+      bool away = false;
+      play(c.fugitive, 4, random, [&](const GameState& game) {
+        const FugitiveReading& reading = game.*c.read.reading;
+        if (game.moves_made >= 8 && (reading.given_up || reading.trust < full_trust / 4)) away = true;
+      });
+      turned_away += away ? 1 : 0;
+    }
+    EXPECT_GE(turned_away, 8) << static_cast<int>(c.fugitive);
   }
-  EXPECT_GE(turned_away, 8);
 }
 
 // The reading after a turn is the same wherever he truly stood and stands, unless he showed himself.
@@ -135,6 +158,7 @@ TEST(Reading, ReadsOnlyWhatTheDetectivesSee) {
       }
       read_fugitive_turn(board(), elsewhere, start_elsewhere, legs);
       EXPECT_EQ(elsewhere.reading, truth.reading) << "at move " << after.moves_made;
+      EXPECT_EQ(elsewhere.rules_reading, truth.rules_reading) << "at move " << after.moves_made;
       ++compared;
     }
     game = truth;
@@ -150,35 +174,42 @@ TEST(Reading, IsNotSavedAndIsTakenUpAgainAtHisNextShowing) {
   deal_new_game(board(), game, computer_detectives(5), random);
   for (int turn = 0; turn < 4; ++turn) {
     Round round = begin_round(game);
-    require_accepted(play_fugitive_turn(board(), game, round,
-                                        choose_fugitive_move_at(ComputerLevel::debutant, board(), game, random)));
+    require_accepted(play_fugitive_turn(
+        board(), game, round, choose_fugitive_move_at(ComputerLevel::debutant, board(), game, random)));
   }
   ASSERT_FALSE(game.reading.where.empty());
+  game.rules_reading = game.reading;
   game.detectives_reading = DetectivesReading{3, 4};
   const std::string record = encode_game_record(game);
   GameState loaded;
   ASSERT_TRUE(decode_game_record(loaded, record));
   EXPECT_TRUE(loaded.reading.where.empty());
+  EXPECT_TRUE(loaded.rules_reading.where.empty());
   EXPECT_EQ(loaded.detectives_reading, DetectivesReading{});
   EXPECT_EQ(encode_game_record(loaded), record);
   // Taken up at his next showing (his 8th move), and not before.
   while (loaded.moves_made < 8) {
     Round round = begin_round(loaded);
-    require_accepted(play_fugitive_turn(board(), loaded, round,
-                                        choose_fugitive_move_at(ComputerLevel::debutant, board(), loaded, random)));
+    require_accepted(play_fugitive_turn(
+        board(), loaded, round, choose_fugitive_move_at(ComputerLevel::debutant, board(), loaded, random)));
     if (loaded.moves_made < 8) {
       EXPECT_TRUE(loaded.reading.where.empty());
+      EXPECT_TRUE(loaded.rules_reading.where.empty());
     }
   }
   // Where the detectives know he may be since he showed himself, weighed as they weigh it.
   std::int64_t total = 0;
   for (const Location& l : loaded.possible_locations) total += l.weight;
   std::vector<Location> known;
-  for (const Location& l : loaded.possible_locations) known.push_back({l.station, l.weight * (1 << 30) / total});
-  std::sort(known.begin(), known.end(), [](const Location& a, const Location& b) { return a.station < b.station; });
+  for (const Location& l : loaded.possible_locations)
+    known.push_back({l.station, l.weight * (1 << 30) / total});
+  std::sort(known.begin(), known.end(),
+            [](const Location& a, const Location& b) { return a.station < b.station; });
   EXPECT_EQ(loaded.reading.where, known);
   EXPECT_EQ(loaded.reading.trust, full_trust / 2);
-  EXPECT_GT(read_weight(loaded, loaded.fugitive.station), 0);
+  EXPECT_GT(read_weight(loaded.reading, loaded.fugitive.station), 0);
+  EXPECT_EQ(loaded.rules_reading.where, known);
+  EXPECT_GT(loaded.rules_reading.trust, 0);
 }
 
 // The expert fugitive tells the first detectives from detectives who play by the rules of thumb, or
@@ -200,8 +231,8 @@ TEST(Reading, TellsTheFirstDetectivesFromTheOthers) {
       for (;;) {
         Round round = begin_round(game);
         if (round.stage == Stage::over) break;
-        require_accepted(play_fugitive_turn(board(), game, round,
-                                            choose_fugitive_move_at(ComputerLevel::confirme, board(), game, random)));
+        require_accepted(play_fugitive_turn(
+            board(), game, round, choose_fugitive_move_at(ComputerLevel::confirme, board(), game, random)));
         while (round.stage == Stage::detectives) {
           DetectiveFlags which{};
           for (const int d : round.to_move) which[d] = detective_can_move(board(), game, d);
@@ -240,10 +271,29 @@ TEST(Reading, WeighsThePossibleStationsByTheTrustPutInIt) {
   EXPECT_EQ(weight_of(read, 100), 1);
   EXPECT_EQ(weight_of(read, 112), 1);
   game.reading.trust = full_trust / 2;
+  const GameState half = with_reading(sb, game);
+  EXPECT_GT(weight_of(half, 86), (1 << 30) / 2);
+  EXPECT_GT(weight_of(half, 112), weight_of(half, 100) / 2);
+  EXPECT_GT(weight_of(half, 100), 1);
+  // A reading given up counts for nothing.
+  game.rules_reading = FugitiveReading{{}, full_trust, true};
+  EXPECT_EQ(with_reading(sb, game).possible_locations, half.possible_locations);
+  // Two readings each trusted as much as the usual guess: a third each.
+  game.rules_reading = FugitiveReading{{Location{112, 1 << 30}}, full_trust / 2, false};
   read = with_reading(sb, game);
-  EXPECT_GT(weight_of(read, 86), (1 << 30) / 2);
-  EXPECT_GT(weight_of(read, 112), weight_of(read, 100) / 2);
+  EXPECT_GT(weight_of(read, 86), (1 << 30) / 3);
+  EXPECT_LT(weight_of(read, 86), weight_of(half, 86));
+  EXPECT_GT(weight_of(read, 112), (1 << 30) / 3);
+  EXPECT_GT(weight_of(read, 112), weight_of(half, 112));
   EXPECT_GT(weight_of(read, 100), 1);
+  EXPECT_LT(weight_of(read, 100), weight_of(half, 100));
+  EXPECT_NEAR(static_cast<double>(total_weight(read)), static_cast<double>(total_weight(half)), 64);
+  // Only the rules of thumb's reading, fully trusted.
+  game.reading = {};
+  game.rules_reading.trust = full_trust;
+  read = with_reading(sb, game);
+  EXPECT_EQ(weight_of(read, 112), 1 << 30);
+  EXPECT_EQ(weight_of(read, 86), 1);
 }
 
 }  // namespace
