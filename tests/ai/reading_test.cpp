@@ -101,7 +101,7 @@ TEST(Reading, FollowsAFugitiveWhoPlaysItsWayWithoutEverLosingHimAndComesToTrustI
         trusted += trust_after_showings > full_trust / 2 ? 1 : 0;
       }
     }
-    ASSERT_GE(games, 8);
+    ASSERT_GE(games, 10);
     EXPECT_GE(trusted * 10, games * 8) << trusted << " of " << games;
   }
 }
