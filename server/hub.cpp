@@ -163,7 +163,9 @@ Reply play(Hub& hub, ConnectionId from, const PlayRequest& request, std::int64_t
 // finds it as any room, from its seed and its moves.
 Reply replay(Hub& hub, ConnectionId from, std::int64_t now) {
   const auto a = hub.attached.find(from);
-  if (a == hub.attached.end() || a->second.device < 0) {
+  // A creating device that holds no role only watches: the players ask for the next game.
+  if (a == hub.attached.end() || a->second.device < 0 ||
+      !hub.rooms.at(a->second.room).devices[static_cast<std::size_t>(a->second.device)].seats.any()) {
     return error_reply(hub, from, ErrorMessage{"sans_siege", "Cette connexion ne tient aucune place."});
   }
   const std::string code = a->second.room;

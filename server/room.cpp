@@ -56,6 +56,10 @@ std::optional<std::string> check_devices(const GameConfiguration& configuration,
   bool anyone = false;
   for (int kind : configuration.detective_kinds) anyone = anyone || kind != absent;
   if (!anyone) return "Il faut au moins un détective.";
+  // As on the configuration screen: a game of the computer alone would be played whole, for nobody.
+  bool person = configuration.fugitive_is_human;
+  for (int kind : configuration.detective_kinds) person = person || kind == human;
+  if (!person) return "Il faut au moins un personnage humain.";
   return std::nullopt;
 }
 

@@ -297,6 +297,60 @@ TEST(Hub, AFugitiveAndADetectiveOnOneDeviceAreRefused) {
   EXPECT_TRUE(t.hub.rooms.empty());
 }
 
+// As on the configuration screen, a game needs a detective and a person: a room of the computer alone
+// would be played whole before any answer, for nobody.
+TEST(Hub, ARoomWithoutADetectiveOrWithoutAPersonIsRefused) {
+  struct Case {
+    std::string fugitive;
+    std::vector<std::string> detectives;
+    json::array devices;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"ordinateur", {"ordinateur", "ordinateur", "absent", "absent", "ordinateur"}, {device(false, {})},
+       "Il faut au moins un personnage humain."},
+      {"ordinateur", {"ordinateur", "absent", "absent", "absent", "absent"}, {device(false, {})},
+       "Il faut au moins un personnage humain."},
+      {"humain", {"absent", "absent", "absent", "absent", "absent"}, {device(true, {})},
+       "Il faut au moins un détective."},
+      {"ordinateur", {"absent", "absent", "absent", "absent", "absent"}, {device(false, {})},
+       "Il faut au moins un détective."},
+  };
+  for (const Case& c : cases) {
+    HubFixture t;
+    json::object create = create_message(c.fugitive, c.detectives, c.devices);
+    create["configuration"].as_object()["niveau"] = "expert";
+    t.send(1, create);
+    EXPECT_EQ(text_of(t.last(1), "code"), "appareils_invalides") << json::serialize(create);
+    EXPECT_EQ(text_of(t.last(1), "message"), c.message);
+    EXPECT_TRUE(t.hub.rooms.empty());
+    EXPECT_TRUE(t.store.rooms.empty());
+  }
+}
+
+// A creating device that holds no role watches the game: the players, not it, deal the next one.
+TEST(Hub, ACreatingDeviceWithoutARoleCannotDealAnotherGame) {
+  HubFixture t;
+  t.send(1, create_message("ordinateur", {"humain", "ordinateur", "absent", "absent", "absent"},
+                           {device(false, {}), device(false, {0})}));
+  const json::object created = t.inbox.at(1).front();
+  const std::string room = text_of(created, "salle");
+  t.send(2, join_message(room, std::string(created.at("invitations").as_array()[0].at("jeton").as_string())));
+  Random random = make_random(11);
+  for (int moves = 0; moves < 200 && text_of(t.last(2), "tour") != "fin"; ++moves) {
+    t.send(2, *choose_move(t.last(2), random));
+  }
+  ASSERT_EQ(text_of(t.last(2), "tour"), "fin");
+  const std::uint64_t seed = t.hub.rooms.at(room).seed;
+  const json::object replay{{"v", 1}, {"type", "rejouer"}};
+  t.send(1, replay);
+  EXPECT_EQ(text_of(t.last(1), "code"), "sans_siege");
+  EXPECT_EQ(t.hub.rooms.at(room).seed, seed);
+  t.send(2, replay);
+  EXPECT_EQ(text_of(t.last(2), "tour"), "detectives");
+  EXPECT_NE(t.hub.rooms.at(room).seed, seed);
+}
+
 TEST(Hub, WatchersGetThePublicViewAndRoomsIdleForThirtyDaysGo) {
   TwoDevices t;
   t.send(5, json::object{{"v", 1}, {"type", "regarder"}, {"salle", t.room}});

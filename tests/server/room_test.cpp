@@ -40,7 +40,8 @@ TEST(RoomDevices, EachHumanRoleOnExactlyOneDeviceAndNeverTheFugitiveWithADetecti
       {humans, {seats(false, {0, 1, 2, 3, 4}), seats(false, {4})}, false},  // detective 4 twice
       {humans, {seats(false, {0, 1, 2, 3, 4}), seats(false, {})}, false},   // an invited device with nothing
       {{false, {computer, human, absent, absent, absent}, true, true}, {seats(false, {0, 1})}, false},
-      {{false, {computer, absent, absent, absent, absent}, true, true}, {seats(false, {})}, true},
+      // Nobody plays: the computer alone on every role.
+      {{false, {computer, absent, absent, absent, absent}, true, true}, {seats(false, {})}, false},
       {{false, {absent, absent, absent, absent, absent}, true, true}, {seats(false, {})}, false},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {

@@ -95,6 +95,11 @@ struct Simulation : HubFixture {
       if (k == 0) humans.push_back(d);
     }
     if (std::count(kinds.begin(), kinds.end(), "absent") == detective_count) kinds[0] = "ordinateur";
+    // A room needs a person.
+    if (!fugitive_human && humans.empty()) {
+      kinds[0] = "humain";
+      humans.push_back(0);
+    }
     // The human detectives spread over one to three devices; the fugitive on his own.
     const int groups = 1 + draw_below(random, 3);
     std::vector<std::vector<int>> split(static_cast<std::size_t>(groups));
