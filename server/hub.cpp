@@ -18,15 +18,19 @@ Reply error_reply(Hub& hub, ConnectionId from, ErrorMessage error, bool counts =
   return r;
 }
 
-// Every connection of the room gets its own view, made for it.
+// Every connection of the room gets its own view, made for it. While the fugitive's turn is in
+// progress (a double move begun, its first leg played), only his own device hears of it: the others get
+// one view when his turn is over, however it went, so that not even their number tells them anything.
 void send_views(const Hub& hub, const std::string& code, std::vector<Outgoing>& out) {
   const Room& room = hub.rooms.at(code);
   const Presence& p = hub.presence.at(code);
+  const bool his_turn_goes_on = fugitive_turn_in_progress(room);
   for (std::size_t d = 0; d < p.devices.size(); ++d) {
-    if (p.devices[d] != 0)
-      out.push_back(Outgoing{p.devices[d], device_view(*hub.board, room, static_cast<int>(d))});
+    if (p.devices[d] == 0) continue;
+    if (his_turn_goes_on && !room.devices[d].seats.fugitive) continue;
+    out.push_back(Outgoing{p.devices[d], device_view(*hub.board, room, static_cast<int>(d))});
   }
-  if (!p.watchers.empty()) {
+  if (!p.watchers.empty() && !his_turn_goes_on) {
     const std::string view = watcher_view(room);
     for (ConnectionId w : p.watchers) out.push_back(Outgoing{w, view});
   }

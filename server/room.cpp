@@ -230,6 +230,10 @@ Verdict play_action(const BoardGraph& board, Room& room, const Seats& seats, con
   return v;
 }
 
+bool fugitive_turn_in_progress(const Room& room) {
+  return room.round.stage == Stage::fugitive && (room.round.double_move || !room.round.legs.empty());
+}
+
 GameState public_game(const PublicRecord& shown, const GameConfiguration& configuration) {
   GameState g;
   g.detectives = shown.detectives;

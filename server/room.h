@@ -107,6 +107,10 @@ struct Verdict {
 // move leaves the room as it was.
 Verdict play_action(const BoardGraph& board, Room& room, const Seats& seats, const Action& action);
 
+// Whether the fugitive has begun his turn without ending it: a double move announced, or its first leg
+// played with the second to come.
+bool fugitive_turn_in_progress(const Room& room);
+
 // Every seat: what a replay of stored moves plays with, every one of them having been checked once.
 Seats all_seats();
 

@@ -126,7 +126,8 @@ struct Room {
       }
       return;
     }
-    if (!in_flight || !(c[0]->heard && c[1]->heard && c[2]->heard)) return;
+    if (!in_flight || !c[0]->heard) return;
+    if (!(c[1]->heard && c[2]->heard) && !fugitive_turn_goes_on(*c[0]->view)) return;
     in_flight = false;
     // Only once every room is open and playing: the opening burst is another measure.
     if (load.ready == load.rooms) {

@@ -77,6 +77,14 @@ inline std::string text_of(const json::object& o, const char* key) {
   return v && v->is_string() ? std::string(v->get_string()) : std::string();
 }
 
+// A double move begun, or its first leg played, in the fugitive's own view: only his device hears of it
+// until his turn is over.
+inline bool fugitive_turn_goes_on(const json::object& fugitive_view) {
+  const auto* to_play = fugitive_view.if_contains("a_jouer");
+  if (!to_play || text_of(to_play->as_object(), "joueur") != "vaurel") return false;
+  return to_play->at("coup_double_en_cours").as_bool() || !to_play->at("etapes_jouees").as_array().empty();
+}
+
 // A legal move for what a device's view offers, picked at random as a person would; nothing when the
 // view offers no move to its device.
 inline std::optional<json::object> choose_move(const json::object& view, Random& random) {

@@ -297,6 +297,47 @@ TEST(Hub, AFugitiveAndADetectiveOnOneDeviceAreRefused) {
   EXPECT_TRUE(t.hub.rooms.empty());
 }
 
+// However the fugitive's turn goes (one leg, a double move, a double move that ends after its first leg
+// because no ticket leads on), the detectives and the watchers get one view, once it is over: how many
+// they get tells them nothing.
+TEST(Hub, DetectivesAndWatchersGetOneViewPerTurnOfTheFugitive) {
+  enum class Turn { one_leg, double_move, double_move_ending_after_one_leg };
+  for (const Turn turn : {Turn::one_leg, Turn::double_move, Turn::double_move_ending_after_one_leg}) {
+    SCOPED_TRACE(static_cast<int>(turn));
+    TwoDevices t;
+    t.send(3, json::object{{"v", 1}, {"type", "regarder"}, {"salle", t.room}});
+    if (turn == Turn::double_move_ending_after_one_leg) {
+      // One taxi ticket and nothing else: after its first leg the double move cannot go on.
+      FugitiveRecord& f = t.hub.rooms.at(t.room).game.fugitive;
+      f.metro_tickets = f.bus_tickets = f.black_tickets = 0;
+      f.taxi_tickets = 1;
+    }
+    const std::size_t detectives_before = t.inbox.at(2).size();
+    const std::size_t watcher_before = t.inbox.at(3).size();
+    std::vector<json::object> turn_messages;
+    if (turn != Turn::one_leg) turn_messages.push_back(play_message("vaurel", "coup_double"));
+    for (const json::object& m : turn_messages) t.send(1, m);
+    const int legs = turn == Turn::double_move ? 2 : 1;
+    for (int leg = 0; leg < legs; ++leg) {
+      json::object move = t.fugitive_leg();
+      if (turn == Turn::double_move_ending_after_one_leg) {
+        const json::array& by_taxi = t.last(1).at("a_jouer").at("destinations").at("taxi").as_array();
+        move = play_message("vaurel", "deplacer", static_cast<int>(by_taxi[0].as_int64()), "taxi");
+      }
+      t.send(1, move);
+      ASSERT_EQ(text_of(t.last(1), "type"), "vue");
+    }
+    ASSERT_EQ(t.state().round.stage, Stage::detectives);
+    EXPECT_EQ(t.state().game.moves_made, legs);
+    for (server::ConnectionId c : {2, 3}) {
+      const std::size_t before = c == 2 ? detectives_before : watcher_before;
+      EXPECT_EQ(t.inbox.at(c).size(), before + 1) << "connection " << c;
+      EXPECT_EQ(text_of(t.last(c), "tour"), "detectives");
+      EXPECT_EQ(t.last(c).at("tickets_utilises").as_array().size(), 1u);
+    }
+  }
+}
+
 // As on the configuration screen, a game needs a detective and a person: a room of the computer alone
 // would be played whole before any answer, for nobody.
 TEST(Hub, ARoomWithoutADetectiveOrWithoutAPersonIsRefused) {

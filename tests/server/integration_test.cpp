@@ -69,7 +69,8 @@ struct Game {
     last_detectives = detectives->read();
   }
   bool over() const { return last_watcher && text_of(*last_watcher, "tour") == "fin"; }
-  // One move of whoever must play; each of the three connections then hears of it.
+  // One move of whoever must play; each of the three connections then hears of it, but for a step of
+  // the fugitive's turn that is not its end, which only his device hears of.
   bool step(Random& random) {
     Client* mover = fugitive.get();
     std::optional<json::object> move = choose_move(*last_fugitive, random);
@@ -79,6 +80,7 @@ struct Game {
     }
     if (!move || !mover->send(*move)) return false;
     last_fugitive = fugitive->read();
+    if (last_fugitive && fugitive_turn_goes_on(*last_fugitive)) return true;
     last_detectives = detectives->read();
     last_watcher = watcher->read();
     return last_fugitive && last_detectives && last_watcher && text_of(*last_watcher, "type") == "vue";
