@@ -276,6 +276,40 @@ TEST(TurnEngine, DetectivesMovesAreCheckedByTheRules) {
   EXPECT_EQ(play_computer_detectives(board(), g, round, plan), Refusal::detective_not_moving);
 }
 
+// The computer detectives' joint move is checked whole: one that sends two of them to one station is
+// refused, and none of them moves.
+TEST(TurnEngine, AComputerJointMoveSendingTwoDetectivesToOneStationIsRefused) {
+  // Red and yellow each a taxi ride from one station, away from the fugitive's 18 and 21 and from the
+  // absent detectives' stations from 190 on.
+  int red = 0, yellow = 0, meeting = 0;
+  for (int a = 1; a < 190 && !meeting; ++a) {
+    for (const int x : linked_stations(board(), a, taxi)) {
+      for (const int b : linked_stations(board(), x, taxi)) {
+        const bool clear =
+            b != a && b < 190 && x < 190 && a != 18 && a != 21 && b != 18 && b != 21 && x != 18 && x != 21;
+        if (clear && !meeting) {
+          red = a;
+          yellow = b;
+          meeting = x;
+        }
+      }
+    }
+  }
+  ASSERT_NE(meeting, 0);
+  GameState g = position(18, {{0, red}, {1, yellow}});
+  Round round = begin_round(g);
+  ASSERT_EQ(play_fugitive_leg(board(), g, round, Move{21, taxi}), Refusal::accepted);
+  ASSERT_EQ(round.stage, Stage::detectives);
+  const GameState before = g;
+  const Round round_before = round;
+  JointMove plan{};
+  plan[0] = Move{meeting, taxi};
+  plan[1] = Move{meeting, taxi};
+  EXPECT_EQ(play_computer_detectives(board(), g, round, plan), Refusal::station_taken);
+  EXPECT_EQ(g, before);
+  EXPECT_EQ(round, round_before);
+}
+
 TEST(TurnEngine, TheRevealsShowTheFugitiveAfterTheirMovesOnly) {
   for (int moves = 0; moves < final_move; ++moves) {
     SCOPED_TRACE(moves);
