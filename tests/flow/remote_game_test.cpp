@@ -141,6 +141,19 @@ TEST(RemoteGame, ShowsTheDesignsPromptsAndTheEnd) {
   EXPECT_TRUE(t.platform.prompts == expected);
 }
 
+// At the end every device shows where the fugitive was: the detectives' device draws the same screen as
+// his own, and draws him where the end says he stood.
+TEST(RemoteGame, AtTheEndTheDetectivesDevicesShowWhereTheFugitiveWas) {
+  const auto end_screen = [](const std::string& seats, int station) {
+    FlowTable t;
+    play(t, {view_start(seats, 2) + "\ntickets 2\nfin 2 0 " + std::to_string(station)});
+    return t.surface.pixels;
+  };
+  const std::vector<std::uint32_t> fugitives = end_screen("1 0 0 0 0 0", 21);
+  EXPECT_TRUE(end_screen("0 1 1 0 0 0", 21) == fugitives);
+  EXPECT_FALSE(end_screen("0 1 1 0 0 0", taxi_from(21).front()) == fugitives);
+}
+
 // A refused move leaves the game as it was: the same view asks again.
 TEST(RemoteGame, ARefusalAsksAgain) {
   struct Refusing final : WrappedPlatform {
