@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/turns.h"
 #include "hub_support.h"
 #include "server/protocol.h"
@@ -36,6 +38,21 @@ struct TwoDevices : HubFixture {
     send(2, join_message(room, detectives_token));
   }
   const server::Room& state() { return hub.rooms.at(room); }
+  // A legal leg of the fugitive onto a station no detective holds, from his own view.
+  json::object free_leg() {
+    std::vector<std::int64_t> taken;
+    for (const json::value& d : last(1).at("detectives").as_array()) {
+      if (const json::value* s = d.as_object().if_contains("station")) taken.push_back(s->as_int64());
+    }
+    const json::object& to_play = last(1).at("a_jouer").as_object();
+    for (const auto& [ticket, stations] : to_play.at("destinations").as_object()) {
+      for (const json::value& s : stations.as_array()) {
+        if (std::find(taken.begin(), taken.end(), s.as_int64()) == taken.end())
+          return play_message("vaurel", "deplacer", static_cast<int>(s.as_int64()), std::string(ticket));
+      }
+    }
+    return fugitive_leg();
+  }
   // A legal first leg of the fugitive, from his own view.
   json::object fugitive_leg() {
     const json::object& to_play = last(1).at("a_jouer").as_object();
@@ -210,6 +227,11 @@ TEST(Hub, AnAcceptedMoveIsStoredBeforeAnyDeviceHearsOfItAndUndoneWhenItCannotBe)
   EXPECT_EQ(replayed.round, t.state().round);
 }
 
+// The message followed by spaces, `size` bytes in all.
+std::string padded(const std::string& message, std::size_t size) {
+  return message + std::string(size - message.size(), ' ');
+}
+
 TEST(Hub, MalformedMessagesGetAClearErrorAndAfterAFewTheConnectionIsClosed) {
   HubFixture t;
   struct Case {
@@ -230,6 +252,9 @@ TEST(Hub, MalformedMessagesGetAClearErrorAndAfterAFewTheConnectionIsClosed) {
        "champ_invalide"},
       {R"({"v":1,"type":"creer","configuration":{"vaurel":"humain"},"appareils":[]})", "champ_invalide"},
       {std::string(20, '[') + std::string(20, ']'), "json_invalide"},
+      // Exactly 4 KiB is still a message: it is read.
+      {padded(R"({"v":1,"type":"regarder","salle":"ZZZZZZZZ"})", 4096), "salle_inconnue"},
+      {padded(R"({"v":1,"type":"regarder","salle":"ZZZZZZZZ"})", 4097), "trop_long"},
   };
   server::ConnectionId c = 10;
   for (const Case& k : cases) {
@@ -406,6 +431,63 @@ TEST(Hub, WatchersGetThePublicViewAndRoomsIdleForThirtyDaysGo) {
   EXPECT_TRUE(t.hub.rooms.empty());
   EXPECT_TRUE(t.store.rooms.empty());
   EXPECT_TRUE(t.hub.attached.empty());
+}
+
+// While the fugitive's turn is in progress the detectives and the watchers learn nothing of it: after
+// the first leg of his double move they still see what they saw when his turn began; once it is over
+// they learn it whole.
+TEST(Hub, NothingOfTheFugitivesTurnIsShownBeforeItIsOver) {
+  TwoDevices t;
+  t.send(3, json::object{{"v", 1}, {"type", "regarder"}, {"salle", t.room}});
+  const json::object detectives_before = t.last(2);
+  const json::object watcher_before = t.last(3);
+  ASSERT_TRUE(t.last(1).at("a_jouer").as_object().at("coup_double_possible").as_bool());
+  t.send(1, play_message("vaurel", "coup_double"));
+  t.send(1, t.free_leg());
+  ASSERT_EQ(text_of(t.last(1), "type"), "vue");
+  ASSERT_TRUE(t.last(1).at("a_jouer").as_object().at("coup_double_en_cours").as_bool())
+      << "his second leg is still to come";
+  EXPECT_EQ(t.last(2), detectives_before);
+  EXPECT_EQ(t.last(3), watcher_before);
+  t.send(1, t.free_leg());
+  for (server::ConnectionId c : {2, 3}) {
+    EXPECT_EQ(t.last(c).at("coups_joues").as_int64(), 2);
+    EXPECT_EQ(t.last(c).at("tickets_utilises").as_array().size(), 1u);
+  }
+}
+
+// A new game the store refuses is not dealt: the room keeps the game that ended, as the store does, and
+// no device hears of another.
+TEST(Hub, AnotherGameTheStoreRefusesLeavesTheGameThatEnded) {
+  HubFixture t;
+  t.send(1, create_message("ordinateur", {"humain", "ordinateur", "absent", "absent", "absent"},
+                           {device(false, {0})}));
+  const std::string room = text_of(t.inbox.at(1).front(), "salle");
+  const json::object watch{{"v", 1}, {"type", "regarder"}, {"salle", room}};
+  t.send(2, watch);
+  Random random = make_random(11);
+  for (int moves = 0; moves < 200 && text_of(t.last(1), "tour") != "fin"; ++moves) {
+    const std::optional<json::object> move = choose_move(t.last(1), random);
+    ASSERT_TRUE(move);
+    t.send(1, *move);
+  }
+  ASSERT_EQ(text_of(t.last(2), "tour"), "fin");
+  const json::object ended = t.last(2);
+  const std::size_t heard = t.inbox.at(2).size();
+  const std::uint64_t stored_seed = t.store.rooms.at(room).seed;
+  const json::object replay{{"v", 1}, {"type", "rejouer"}};
+  t.store.failing = true;
+  t.send(1, replay);
+  EXPECT_EQ(text_of(t.last(1), "code"), "stockage");
+  EXPECT_EQ(t.inbox.at(2).size(), heard);
+  t.send(3, watch);
+  EXPECT_EQ(t.last(3), ended);
+  EXPECT_EQ(t.store.rooms.at(room).seed, stored_seed);
+  // Once the store takes it, the new game begins.
+  t.store.failing = false;
+  t.send(1, replay);
+  EXPECT_NE(text_of(t.last(3), "tour"), "fin");
+  EXPECT_NE(t.store.rooms.at(room).seed, stored_seed);
 }
 
 }  // namespace
