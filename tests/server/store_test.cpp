@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 #include "hub_support.h"
 #include "server/protocol.h"
@@ -87,6 +88,45 @@ TEST(SqliteStore, KeepsRoomsAndMovesAcrossReopeningInWalMode) {
   EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "wal");
   sqlite3_finalize(s);
   sqlite3_close(db);
+}
+
+// A room is removed 30 days after its last move, not after its creation: on the running server, and on
+// one started again on the same data folder.
+TEST(SqliteStore, ARoomGoesThirtyDaysAfterItsLastMoveAcrossARestartToo) {
+  Folder folder;
+  HubFixture t;
+  auto store = std::make_unique<server::SqliteStore>(folder.path);
+  t.hub.store = store.get();
+  t.send(1, create_message("ordinateur", {"humain", "absent", "absent", "absent", "absent"},
+                           {device(false, {0})}));
+  const std::string room = text_of(t.inbox.at(1).front(), "salle");
+  t.now += 20LL * 24 * 3600;
+  Random random = make_random(4);
+  t.send(1, *choose_move(t.last(1), random));
+  ASSERT_EQ(text_of(t.last(1), "type"), "vue");
+  const std::int64_t just_before = t.now + server::idle_room_seconds - 1;
+  server::ConnectionId watcher = 100;
+  const auto watched = [&](server::Hub& hub) {
+    const server::Reply r = server::receive(
+        hub, ++watcher, json::serialize(json::object{{"v", 1}, {"type", "regarder"}, {"salle", room}}),
+        t.now);
+    const json::object answer = json::parse(r.messages.at(0).text).as_object();
+    return text_of(answer, "type") == "vue";
+  };
+  EXPECT_TRUE(server::remove_idle_rooms(t.hub, just_before).empty());
+  EXPECT_TRUE(watched(t.hub)) << "the running server removed the room counting from its creation";
+
+  t.hub.store = nullptr;
+  store = std::make_unique<server::SqliteStore>(folder.path);
+  server::Hub restarted;
+  restarted.board = &t.board;
+  restarted.store = store.get();
+  EXPECT_TRUE(server::load_rooms(restarted).empty());
+  server::remove_idle_rooms(restarted, just_before);
+  EXPECT_TRUE(watched(restarted)) << "the restarted server removed the room counting from its creation";
+  server::remove_idle_rooms(restarted, just_before + 1);
+  EXPECT_FALSE(watched(restarted));
+  EXPECT_TRUE(store->load_rooms().empty());
 }
 
 // Another game in a room: its new seed and no moves in place of the old game's, and nothing left of them.
