@@ -271,6 +271,26 @@ TEST_F(Integration, TheOriginOfABrowserPageMustBeTheServersOwn) {
   EXPECT_FALSE(own.connect(server->port, "http://127.0.0.1:" + std::to_string(server->port)));
 }
 
+// An origin given with --origine is allowed as written, and nothing that merely begins or ends like it.
+TEST_F(Integration, AnOriginGivenIsAllowedExactly) {
+  std::vector<std::string> arguments = server_arguments(data.path, site.path);
+  arguments.insert(arguments.end(), {"--origine", "https://jeu.exemple.fr"});
+  ServerProcess allowing(VAUREL_SERVER_BINARY, arguments);
+  struct Case {
+    const char* origin;
+    bool allowed;
+  };
+  const std::vector<Case> cases = {
+      {"https://jeu.exemple.fr", true},       {"https://jeu.exemple.fr.ailleurs.example", false},
+      {"https://jeu.exemple.fr:8443", false}, {"https://jeu.exemple.f", false},
+      {"http://jeu.exemple.fr", false},       {"https://autre.jeu.exemple.fr", false},
+  };
+  for (const Case& c : cases) {
+    Client client;
+    EXPECT_EQ(!client.connect(allowing.port, c.origin), c.allowed) << c.origin;
+  }
+}
+
 TEST_F(Integration, PagesAreServedAndNothingOutsideTheirFolder) {
   auto get = [&](const std::string& target) {
     boost::asio::io_context io;
