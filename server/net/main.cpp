@@ -32,6 +32,10 @@ using tcp = asio::ip::tcp;
 constexpr std::size_t websocket_read_limit = 64 * 1024;  // beyond it Beast closes; below, the hub answers
 constexpr std::size_t queued_messages_limit = 256;       // a device that reads nothing is let go
 
+double steady_seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 std::int64_t unix_now() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
@@ -58,8 +62,7 @@ struct Session : std::enable_shared_from_this<Session> {
   beast::flat_buffer buffer;
   std::deque<std::string> queue;
   bool closing = false;
-  double tokens = 0;
-  std::chrono::steady_clock::time_point refilled = std::chrono::steady_clock::now();
+  MessageAllowance allowance;
 };
 
 struct Server {
@@ -171,7 +174,7 @@ void Session::start(http::request<http::string_body> request) {
   ws.set_option(websocket::stream_base::timeout{std::chrono::seconds(10),
                                                 std::chrono::seconds(server.options.idle_seconds), true});
   ws.read_message_max(websocket_read_limit);
-  tokens = 2.0 * server.options.messages_per_second;
+  allowance = full_allowance(server.options.messages_per_second, steady_seconds());
   beast::get_lowest_layer(ws).expires_never();
   ws.async_accept(request, [self = shared_from_this()](beast::error_code ec) {
     if (!ec) self->read();
@@ -182,21 +185,15 @@ void Session::read() {
   ws.async_read(buffer, [self = shared_from_this()](beast::error_code ec, std::size_t) {
     if (ec) return;  // closed, timed out or too big: the session ends with its last reference
     Session& s = *self;
-    const auto now = std::chrono::steady_clock::now();
-    const double rate = s.server.options.messages_per_second;
-    s.tokens =
-        std::min(2.0 * rate, s.tokens + rate * std::chrono::duration<double>(now - s.refilled).count());
-    s.refilled = now;
     const std::string text = beast::buffers_to_string(s.buffer.data());
     s.buffer.consume(s.buffer.size());
-    if (s.tokens < 1.0) {
+    if (!take_message(s.allowance, s.server.options.messages_per_second, steady_seconds())) {
       Reply r;
       r.messages.push_back(
           Outgoing{s.id, error_text(ErrorMessage{"trop_de_messages", "Trop de messages : ralentissez."})});
       if (++s.server.hub.errors[s.id] >= errors_before_close) r.close = true;
       s.server.deliver(r, s);
     } else {
-      s.tokens -= 1.0;
       const bool may = s.server.may_create(s.address);
       const std::size_t rooms = s.server.hub.rooms.size();
       const Reply r = receive(s.server.hub, s.id, text, unix_now(), may);

@@ -1,5 +1,6 @@
 #include "server/net/options.h"
 
+#include <algorithm>
 #include <boost/asio/ip/address.hpp>
 #include <cerrno>
 #include <cstdlib>
@@ -121,6 +122,16 @@ std::string client_address(std::string_view peer, std::string_view forwarded_for
     client = *address;
   }
   return client;
+}
+
+MessageAllowance full_allowance(int rate, double now) { return MessageAllowance{2.0 * rate, now}; }
+
+bool take_message(MessageAllowance& allowance, int rate, double now) {
+  allowance.tokens = std::min(2.0 * rate, allowance.tokens + rate * (now - allowance.at));
+  allowance.at = now;
+  if (allowance.tokens < 1.0) return false;
+  allowance.tokens -= 1.0;
+  return true;
 }
 
 }  // namespace vaurel::server

@@ -1,4 +1,5 @@
-// vaurel-serveur's command line.
+// vaurel-serveur's command line, and what the network layer decides with it: the address a connection
+// counts under, and how many messages it may send.
 #pragma once
 
 #include <cstdint>
@@ -34,5 +35,16 @@ std::optional<std::string> parse_options(int argc, char** argv, ServerOptions& o
 // not an address stops the walk at the proxy that passed it on.
 std::string client_address(std::string_view peer, std::string_view forwarded_for,
                            const std::vector<std::string>& proxies);
+
+// A connection's allowance of messages: `rate` a second, saved up while it is quiet only to twice as
+// many, the most it may send at once however long it kept still.
+struct MessageAllowance {
+  double tokens = 0;
+  double at = 0;  // in seconds, on a clock that never goes back
+};
+
+MessageAllowance full_allowance(int rate, double now);
+// Whether one more message may be read now; it is then taken from the allowance.
+bool take_message(MessageAllowance& allowance, int rate, double now);
 
 }  // namespace vaurel::server

@@ -64,5 +64,27 @@ TEST(ServerOptions, TheClientsAddressIsTakenFromXForwardedForOnlyThroughTrustedP
   EXPECT_EQ(server::client_address("10.0.0.1", "198.51.100.1", {}), "10.0.0.1");
 }
 
+// Ten messages a second: a connection may send twenty at once, and however long it kept still, never
+// more.
+TEST(ServerOptions, AQuietConnectionSavesUpTwiceItsRateAtMost) {
+  const int rate = 10;
+  const auto burst = [&](server::MessageAllowance& allowance, double now) {
+    int taken = 0;
+    while (taken <= 100 * rate && server::take_message(allowance, rate, now)) ++taken;
+    return taken;
+  };
+  server::MessageAllowance fresh = server::full_allowance(rate, 100);
+  EXPECT_EQ(burst(fresh, 100), 2 * rate);
+  struct Case {
+    double quiet;  // seconds since the last burst emptied it
+    int taken;
+  };
+  for (const Case& c : std::vector<Case>{{0, 0}, {0.25, 2}, {1, rate}, {2, 2 * rate}, {3600, 2 * rate}}) {
+    server::MessageAllowance allowance = server::full_allowance(rate, 100);
+    burst(allowance, 100);
+    EXPECT_EQ(burst(allowance, 100 + c.quiet), c.taken) << "after " << c.quiet << " s";
+  }
+}
+
 }  // namespace
 }  // namespace vaurel
