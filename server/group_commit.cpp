@@ -13,9 +13,9 @@ void QueuedStore::replace_room(const StoredRoom& room) {
   writes.push_back([room](RoomStore& s) { s.replace_room(room); });
 }
 
-void QueuedStore::add_action(const std::string& code, std::size_t index, const Action& action,
-                             std::int64_t now) {
-  writes.push_back([code, index, action, now](RoomStore& s) { s.add_action(code, index, action, now); });
+void QueuedStore::add_actions(const std::string& code, std::size_t index, const std::vector<Action>& actions,
+                              std::int64_t now) {
+  writes.push_back([code, index, actions, now](RoomStore& s) { s.add_actions(code, index, actions, now); });
 }
 
 void QueuedStore::touch(const std::string& code, std::int64_t now) {

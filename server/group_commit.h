@@ -24,8 +24,8 @@ class QueuedStore : public RoomStore {
  public:
   void add_room(const StoredRoom& room) override;
   void replace_room(const StoredRoom& room) override;
-  void add_action(const std::string& code, std::size_t index, const Action& action,
-                  std::int64_t now) override;
+  void add_actions(const std::string& code, std::size_t index, const std::vector<Action>& actions,
+                   std::int64_t now) override;
   void touch(const std::string& code, std::int64_t now) override;
   // The rooms are loaded from the real store before the server starts; nothing to load here.
   std::vector<StoredRoom> load_rooms() override;

@@ -41,7 +41,7 @@ void send_presence(const Hub& hub, const std::string& code, std::vector<Outgoing
   const Presence& p = hub.presence.at(code);
   std::vector<bool> here;
   for (ConnectionId c : p.devices) here.push_back(c != 0);
-  const std::string text = presence_text(here, !hub.rooms.at(code).actions.empty());
+  const std::string text = presence_text(here, human_moved(hub.rooms.at(code)));
   for (ConnectionId c : p.devices) {
     if (c != 0) out.push_back(Outgoing{c, text});
   }
@@ -66,7 +66,8 @@ Reply create(Hub& hub, ConnectionId from, const CreateRequest& request, std::int
     devices.push_back(Device{s, *hash_token(tokens.back())});
   }
   const std::string code = new_code(hub);
-  Room room = make_room(*hub.board, code, make_seed(), request.configuration, std::move(devices), now);
+  Room room =
+      make_room(*hub.board, code, make_seed(), request.configuration, std::move(devices), now, hub.players);
   try {
     hub.store->add_room(stored_room(room));
   } catch (const std::exception&) {
@@ -144,15 +145,19 @@ Reply play(Hub& hub, ConnectionId from, const PlayRequest& request, std::int64_t
   Room& room = hub.rooms.at(code);
   const Seats seats = room.devices[static_cast<std::size_t>(a->second.device)].seats;
   Room before = room;
-  const Verdict verdict = play_action(*hub.board, room, seats, request.action);
+  const Verdict verdict = play_action(*hub.board, room, seats, request.action, hub.players);
   Reply r;
   if (!verdict.accepted()) {
     r.messages.push_back(Outgoing{from, refusal_text(verdict)});
     return r;
   }
-  // Stored before anyone is told; a move the store could not keep is undone.
+  // Stored with the computer's answers before anyone is told; a move the store could not keep is undone.
   try {
-    hub.store->add_action(code, room.actions.size() - 1, request.action, now);
+    const std::size_t first = before.actions.size();
+    hub.store->add_actions(
+        code, first,
+        std::vector<Action>(room.actions.begin() + static_cast<std::ptrdiff_t>(first), room.actions.end()),
+        now);
   } catch (const std::exception&) {
     room = std::move(before);
     return error_reply(hub, from,
@@ -178,7 +183,7 @@ Reply replay(Hub& hub, ConnectionId from, std::int64_t now) {
   if (room.round.stage != Stage::over) {
     return error_reply(hub, from, ErrorMessage{"partie_en_cours", "La partie n'est pas terminée."}, false);
   }
-  Room next = make_room(*hub.board, code, make_seed(), room.configuration, room.devices, now);
+  Room next = make_room(*hub.board, code, make_seed(), room.configuration, room.devices, now, hub.players);
   next.created = room.created;
   try {
     hub.store->replace_room(stored_room(next));
@@ -199,6 +204,16 @@ std::vector<std::string> load_rooms(Hub& hub) {
   for (const StoredRoom& stored : hub.store->load_rooms()) {
     try {
       Room room = replay_room(*hub.board, stored);
+      // The computer's answer was lost with the stopped server: it plays it now, stored before anyone sees
+      // it.
+      if (computer_to_play(room)) {
+        const std::size_t first = room.actions.size();
+        advance(*hub.board, room, hub.players);
+        hub.store->add_actions(stored.code, first,
+                               std::vector<Action>(room.actions.begin() + static_cast<std::ptrdiff_t>(first),
+                                                   room.actions.end()),
+                               room.last_active);
+      }
       Presence p;
       p.devices.assign(room.devices.size(), 0);
       hub.presence[stored.code] = std::move(p);

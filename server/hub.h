@@ -45,6 +45,7 @@ inline constexpr std::int64_t idle_room_seconds = 30LL * 24 * 3600;
 struct Hub {
   const BoardGraph* board = nullptr;
   RoomStore* store = nullptr;
+  ComputerPlayers players;
   std::map<std::string, Room> rooms;
   std::map<std::string, Presence> presence;
   std::map<ConnectionId, Attachment> attached;

@@ -1,5 +1,6 @@
 #include "server/room.h"
 
+#include <stdexcept>
 #include <utility>
 
 #include "engine/deal.h"
@@ -93,7 +94,7 @@ void publish(Room& room) {
   shown.status = status_panel_text(game);
   shown.humans.clear();
   shown.marks = JointMove{};
-  if (room.round.stage == Stage::detectives) {
+  if (room.round.stage == Stage::detectives && room.pass_drawn) {
     shown.humans = room.pass.humans;
     if (!shown.humans.empty()) shown.marks = room.pass.plan;
   }
@@ -123,47 +124,43 @@ void close_fugitive_turn(Room& room) {
   room.shown.report = move_report_text(room.game.moves_made, kinds);
 }
 
-// Plays the computer's roles until a person must play or the game is over, drawing from the room's
-// generator exactly where the window's rounds draw, so that a seed replays the same game.
-void advance(const BoardGraph& board, Room& room) {
+// What follows a move by the rules alone, up to the next decision of a person or of the computer: a new
+// round, the computer detectives' plan played once no human detective may move. Then what everyone may
+// know, where all of it is public.
+void settle(const BoardGraph& board, Room& room) {
   for (;;) {
-    switch (room.round.stage) {
-      case Stage::round_done:
-        room.round = begin_round(room.game);
-        room.turn_start_moves = room.game.moves_made;
-        continue;
-      case Stage::fugitive:
-        if (room.game.fugitive_is_human) {
-          if (room.round.legs.empty() && !room.round.double_move) publish(room);
-          return;
-        }
-        require_accepted(play_fugitive_turn(board, room.game, room.round,
-                                            computer_fugitive_choice(board, room.game, room.random)));
-        close_fugitive_turn(room);
-        continue;
-      case Stage::detectives:
-        room.pass = plan_detectives_pass(board, room.game, room.round, room.random);
-        if (!room.pass.humans.empty()) {
-          publish(room);
-          return;
-        }
-        require_accepted(room.pass.computers_play
-                             ? play_computer_detectives(board, room.game, room.round, room.pass.plan)
-                             : finish_detectives_turn(room.game, room.round));
-        continue;
-      case Stage::over:
-        publish(room);
-        return;
+    if (room.round.stage == Stage::round_done) {
+      room.round = begin_round(room.game);
+      room.turn_start_moves = room.game.moves_made;
+      continue;
     }
+    if (room.round.stage == Stage::detectives && room.pass_drawn && room.pass.humans.empty()) {
+      require_accepted(room.pass.computers_play
+                           ? play_computer_detectives(board, room.game, room.round, room.pass.plan)
+                           : finish_detectives_turn(room.game, room.round));
+      room.pass_drawn = false;
+      continue;
+    }
+    break;
   }
+  const bool turn_start =
+      room.round.stage == Stage::fugitive && room.round.legs.empty() && !room.round.double_move;
+  if (turn_start || room.round.stage == Stage::detectives || room.round.stage == Stage::over) publish(room);
 }
 
 bool valid_station(int station) { return station >= 0 && station < station_count; }
 bool valid_ticket(int ticket) { return ticket >= metro && ticket <= black_ticket; }
 
+// One move through the engine, a person's or the computer's, without the generator or the list.
 Refusal apply(const BoardGraph& board, Room& room, const Action& a) {
   GameState& game = room.game;
   Round& round = room.round;
+  if (a.kind == ActionKind::detectives_plan) {
+    if (round.stage != Stage::detectives || room.pass_drawn) return Refusal::not_his_turn;
+    room.pass = detectives_pass_with(board, game, round, a.plan);
+    room.pass_drawn = true;
+    return Refusal::accepted;
+  }
   if (a.player < 0) {
     switch (a.kind) {
       case ActionKind::pass:
@@ -175,22 +172,38 @@ Refusal apply(const BoardGraph& board, Room& room, const Action& a) {
         if (!valid_ticket(a.ticket)) return Refusal::ticket_not_usable;
         if (!valid_station(a.station)) return Refusal::not_linked;
         return play_fugitive_leg(board, game, round, Move{a.station, a.ticket});
+      case ActionKind::detectives_plan:
+        break;
     }
+    return Refusal::not_his_turn;
   }
   if (a.kind != ActionKind::move) return Refusal::not_his_turn;
-  if (round.stage != Stage::detectives) return Refusal::not_his_turn;
+  if (round.stage != Stage::detectives || !room.pass_drawn) return Refusal::not_his_turn;
   // Only those the pass offered: a detective the computer plays is moved by its plan alone.
   bool offered = false;
   for (int d : room.pass.humans) offered = offered || d == a.player;
   if (!offered) return Refusal::detective_not_moving;
   if (!valid_ticket(a.ticket)) return Refusal::ticket_not_usable;
   if (!valid_station(a.station)) return Refusal::not_linked;
-  return play_detective_move(board, game, round, a.player, Move{a.station, a.ticket});
+  const Refusal r = play_detective_move(board, game, round, a.player, Move{a.station, a.ticket});
+  // The computer detectives plan again, from where this one went.
+  if (r == Refusal::accepted) room.pass_drawn = false;
+  return r;
 }
 
-}  // namespace
+// Plays a move and keeps it, with the generator as it must be after it.
+Refusal record(const BoardGraph& board, Room& room, const Action& a) {
+  const bool fugitive_turn = room.round.stage == Stage::fugitive;
+  const Refusal r = apply(board, room, a);
+  if (r != Refusal::accepted) return r;
+  room.random = a.after;
+  room.actions.push_back(a);
+  if (fugitive_turn && room.round.stage != Stage::fugitive) close_fugitive_turn(room);
+  settle(board, room);
+  return r;
+}
 
-Room make_room(const BoardGraph& board, const std::string& code, std::uint64_t seed,
+Room deal_room(const BoardGraph& board, const std::string& code, std::uint64_t seed,
                const GameConfiguration& configuration, std::vector<Device> devices, std::int64_t now) {
   Room room;
   room.code = code;
@@ -203,11 +216,86 @@ Room make_room(const BoardGraph& board, const std::string& code, std::uint64_t s
   room.round = begin_round(room.game);
   room.turn_start_moves = room.game.moves_made;
   room.shown.report = play_start_report_text(room.game.moves_made);
-  advance(board, room);
+  settle(board, room);
   return room;
 }
 
-Verdict play_action(const BoardGraph& board, Room& room, const Seats& seats, const Action& action) {
+}  // namespace
+
+bool computer_to_play(const Room& room) {
+  switch (room.round.stage) {
+    case Stage::fugitive:
+      return !room.game.fugitive_is_human;
+    case Stage::detectives:
+      return !room.pass_drawn;
+    case Stage::round_done:
+    case Stage::over:
+      break;
+  }
+  return false;
+}
+
+std::vector<Action> computer_decision(const BoardGraph& board, const Room& room,
+                                      const ComputerPlayers& players) {
+  std::vector<Action> decision;
+  if (!computer_to_play(room)) return decision;
+  Random random = room.random;
+  if (room.round.stage == Stage::detectives) {
+    Action plan;
+    plan.kind = ActionKind::detectives_plan;
+    plan.plan = players.detectives(board, room.game, room.round, random).plan;
+    plan.after = random;
+    decision.push_back(plan);
+    return decision;
+  }
+  const std::vector<Move> legs = players.fugitive(board, room.game, random);
+  if (legs.empty()) decision.push_back(Action{-1, ActionKind::pass, 0, metro});
+  if (legs.size() == 2) decision.push_back(Action{-1, ActionKind::double_move, 0, metro});
+  for (const Move& leg : legs) decision.push_back(Action{-1, ActionKind::move, leg.station, leg.ticket});
+  for (Action& a : decision) a.after = random;
+  return decision;
+}
+
+void play_decision(const BoardGraph& board, Room& room, const std::vector<Action>& decision) {
+  for (const Action& a : decision) require_accepted(record(board, room, a));
+}
+
+void advance(const BoardGraph& board, Room& room, const ComputerPlayers& players) {
+  while (computer_to_play(room)) play_decision(board, room, computer_decision(board, room, players));
+}
+
+bool human_moved(const Room& room) {
+  for (const Action& a : room.actions) {
+    if (a.kind != ActionKind::detectives_plan && (a.player >= 0 || room.configuration.fugitive_is_human))
+      return true;
+  }
+  return false;
+}
+
+Room make_room(const BoardGraph& board, const std::string& code, std::uint64_t seed,
+               const GameConfiguration& configuration, std::vector<Device> devices, std::int64_t now,
+               const ComputerPlayers& players) {
+  Room room = deal_room(board, code, seed, configuration, std::move(devices), now);
+  advance(board, room, players);
+  return room;
+}
+
+Room rebuild_room(const BoardGraph& board, const std::string& code, std::uint64_t seed,
+                  const GameConfiguration& configuration, std::vector<Device> devices, std::int64_t created,
+                  const std::vector<Action>& actions) {
+  Room room = deal_room(board, code, seed, configuration, std::move(devices), created);
+  room.actions.reserve(actions.size());
+  for (const Action& a : actions) {
+    if (record(board, room, a) != Refusal::accepted) {
+      throw std::runtime_error("salle " + code + " : le coup enregistré n° " +
+                               std::to_string(room.actions.size()) + " est refusé");
+    }
+  }
+  return room;
+}
+
+Verdict play_action(const BoardGraph& board, Room& room, const Seats& seats, const Action& action,
+                    const ComputerPlayers& players) {
   Verdict v;
   if (action.player < -1 || action.player >= detective_count) {
     v.not_his_seat = true;
@@ -215,17 +303,20 @@ Verdict play_action(const BoardGraph& board, Room& room, const Seats& seats, con
   }
   v.not_his_seat = action.player < 0 ? !seats.fugitive : !seats.detectives[action.player];
   if (v.not_his_seat) return v;
-  if (room.round.stage == Stage::over) {
+  // The computer's plan is the computer's alone; nobody moves while it is to play, nor once the game is over.
+  if (action.kind == ActionKind::detectives_plan || room.round.stage == Stage::over ||
+      computer_to_play(room)) {
     v.refusal = Refusal::not_his_turn;
     return v;
   }
   // Played on a copy, so that a refused move leaves the room as it was.
   Room trial = room;
-  v.refusal = apply(board, trial, action);
+  Action played = action;
+  played.plan = JointMove{};
+  played.after = trial.random;
+  v.refusal = record(board, trial, played);
   if (v.refusal != Refusal::accepted) return v;
-  trial.actions.push_back(action);
-  if (action.player < 0 && trial.round.stage != Stage::fugitive) close_fugitive_turn(trial);
-  advance(board, trial);
+  advance(board, trial, players);
   room = std::move(trial);
   return v;
 }

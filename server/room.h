@@ -1,6 +1,8 @@
 // A room: one game played by several devices. The server holds the whole game and runs the engine and
-// the computer players with the room's own seeded generator; a device only asks for moves. A room is
-// rebuilt from its seed, its configuration and the human moves it accepted, in that order.
+// the computer players with the room's own seeded generator; a device only asks for moves. The room
+// keeps every move, the computer's included, with its generator after each one: it is rebuilt from its
+// seed (the deal), its configuration and those moves through the rules alone, never asking a computer
+// player again, so that a stored game stays the same game when the computer players change.
 #pragma once
 
 #include <array>
@@ -31,14 +33,27 @@ struct Device {
   TokenHash token_hash{};
 };
 
-// A human player's move as a device asks for it; who plays it is `player`, -1 for the fugitive.
-enum class ActionKind { pass, double_move, move };
+// One move of the game: a person's as a device asks for it, or the computer's. Who plays it is `player`,
+// -1 for the fugitive (the computer fugitive's turn is kept as the same passes, double moves and legs a
+// person would play). `detectives_plan` is the computer detectives' plan for one pass of the
+// detectives' turn: played at once when no human detective may move, shown as marks otherwise.
+enum class ActionKind { pass, double_move, move, detectives_plan };
 struct Action {
   int player = -1;
   ActionKind kind = ActionKind::move;
   int station = 0;
   int ticket = metro;
+  JointMove plan{};  // detectives_plan
+  Random after{};    // the room's generator once the move was played: a replay draws nothing
   friend bool operator==(const Action&, const Action&) = default;
+};
+
+// Where the computer's decisions come from: the game's players, or in tests players that refuse to be
+// asked (a replay must never ask them).
+struct ComputerPlayers {
+  std::vector<Move> (*fugitive)(const BoardGraph&, const GameState&, Random&) = computer_fugitive_choice;
+  DetectivesPass (*detectives)(const BoardGraph&, const GameState&, const Round&,
+                               Random&) = plan_detectives_pass;
 };
 
 // A fugitive's station that was shown to everyone: after the given move, or at the end (move 0).
@@ -78,12 +93,13 @@ struct Room {
   std::vector<Device> devices;
   std::int64_t created = 0;
   std::int64_t last_active = 0;
-  std::vector<Action> actions;  // every human move accepted, in order
+  std::vector<Action> actions;  // every move played, the computer's included, in order
 
   GameState game;
   Round round;
   Random random;
   DetectivesPass pass;       // the pass the human detectives are answering
+  bool pass_drawn = false;   // whether `pass` answers the detectives' position as it stands
   int turn_start_moves = 0;  // moves made when the fugitive's turn began
   PublicRecord shown;
 };
@@ -94,7 +110,28 @@ std::optional<std::string> check_devices(const GameConfiguration& configuration,
 
 // Deals the game and plays the computer's roles until a person must play.
 Room make_room(const BoardGraph& board, const std::string& code, std::uint64_t seed,
-               const GameConfiguration& configuration, std::vector<Device> devices, std::int64_t now);
+               const GameConfiguration& configuration, std::vector<Device> devices, std::int64_t now,
+               const ComputerPlayers& players = {});
+
+// The room as its stored moves left it: dealt from its seed, then every move played through the engine
+// alone, the generator set as it was after each. Throws when a stored move is refused (a store written
+// by other rules). It may end where the computer is to play (a decision lost with a stopped server).
+Room rebuild_room(const BoardGraph& board, const std::string& code, std::uint64_t seed,
+                  const GameConfiguration& configuration, std::vector<Device> devices, std::int64_t created,
+                  const std::vector<Action>& actions);
+
+// Whether the computer is to play next in the room, and so no person may.
+bool computer_to_play(const Room& room);
+// The computer's next decision, worked out on copies: the moves to play, each with the generator after
+// it; none when a person is to play or the game is over. Reads the room only.
+std::vector<Action> computer_decision(const BoardGraph& board, const Room& room,
+                                      const ComputerPlayers& players);
+// Plays a decision computer_decision gave for this very position; throws if the rules refuse it.
+void play_decision(const BoardGraph& board, Room& room, const std::vector<Action>& decision);
+// Plays the computer's roles until a person must play or the game is over.
+void advance(const BoardGraph& board, Room& room, const ComputerPlayers& players);
+// Whether a person has played a move in the game yet.
+bool human_moved(const Room& room);
 
 // Why a device's move is refused: one of the engine's reasons, or the seat's.
 struct Verdict {
@@ -105,13 +142,14 @@ struct Verdict {
 
 // Plays one move of a person holding `seats`, then the computer's roles until a person must play. A refused
 // move leaves the room as it was.
-Verdict play_action(const BoardGraph& board, Room& room, const Seats& seats, const Action& action);
+Verdict play_action(const BoardGraph& board, Room& room, const Seats& seats, const Action& action,
+                    const ComputerPlayers& players = {});
 
 // Whether the fugitive has begun his turn without ending it: a double move announced, or its first leg
 // played with the second to come.
 bool fugitive_turn_in_progress(const Room& room);
 
-// Every seat: what a replay of stored moves plays with, every one of them having been checked once.
+// Every seat: what a replay of a store's human moves plays with, every one of them having been checked once.
 Seats all_seats();
 
 // A game state holding only what the public record shows: the detectives, the rule options, and no

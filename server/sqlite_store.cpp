@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -111,6 +112,68 @@ GameConfiguration configuration_from_text(const std::string& t) {
   return c;
 }
 
+// The computer detectives' plan: for each detective "-", or his station and ticket ("57:2"), by commas.
+std::string plan_text(const JointMove& plan) {
+  std::string t;
+  for (int d = 0; d < detective_count; ++d) {
+    if (d > 0) t += ',';
+    const std::optional<Move>& m = plan[static_cast<std::size_t>(d)];
+    t += m ? std::to_string(m->station) + ":" + std::to_string(m->ticket) : "-";
+  }
+  return t;
+}
+
+JointMove plan_from_text(const std::string& t) {
+  JointMove plan{};
+  std::size_t at = 0;
+  for (int d = 0; d < detective_count; ++d) {
+    const std::size_t end = std::min(t.find(',', at), t.size());
+    const std::string one = t.substr(at, end - at);
+    if (one != "-") {
+      const std::size_t colon = one.find(':');
+      if (colon == std::string::npos || colon == 0 || colon + 1 == one.size() ||
+          one.find_first_not_of("0123456789:") != std::string::npos) {
+        throw std::runtime_error("plan illisible");
+      }
+      plan[static_cast<std::size_t>(d)] =
+          Move{std::stoi(one.substr(0, colon)), std::stoi(one.substr(colon + 1))};
+    }
+    if (d + 1 < detective_count && end == t.size()) throw std::runtime_error("plan illisible");
+    at = end + 1;
+  }
+  if (at <= t.size()) throw std::runtime_error("plan illisible");
+  return plan;
+}
+
+bool table_exists(sqlite3* db, const char* name) {
+  Statement s = prepare(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+  sqlite3_bind_text(s.get(), 1, name, -1, SQLITE_STATIC);
+  return sqlite3_step(s.get()) == SQLITE_ROW;
+}
+
+int meta_value(sqlite3* db, const char* name) {
+  Statement s = prepare(db, "SELECT value FROM meta WHERE name = ?");
+  sqlite3_bind_text(s.get(), 1, name, -1, SQLITE_STATIC);
+  if (sqlite3_step(s.get()) != SQLITE_ROW)
+    throw std::runtime_error(std::string("version illisible : ") + name);
+  return sqlite3_column_int(s.get(), 0);
+}
+
+constexpr const char* actions_table =
+    "CREATE TABLE actions (code TEXT NOT NULL REFERENCES rooms(code) ON DELETE CASCADE, number INTEGER NOT "
+    "NULL, player INTEGER NOT NULL, kind INTEGER NOT NULL, station INTEGER NOT NULL, ticket INTEGER NOT "
+    "NULL, "
+    "plan TEXT NOT NULL, random_state INTEGER NOT NULL, random_increment INTEGER NOT NULL, PRIMARY KEY "
+    "(code, "
+    "number));";
+
+void write_versions(sqlite3* db) {
+  exec(db, "CREATE TABLE meta (name TEXT PRIMARY KEY, value INTEGER NOT NULL)");
+  const std::string versions = "INSERT INTO meta VALUES ('schema', " + std::to_string(store_schema_version) +
+                               "), ('rules', " + std::to_string(rules_version) + ")";
+  exec(db, versions.c_str());
+}
+
 }  // namespace
 
 SqliteStore::SqliteStore(const std::string& folder) {
@@ -124,19 +187,40 @@ SqliteStore::SqliteStore(const std::string& folder) {
   }
   try {
     sqlite3_busy_timeout(db_, 5000);
+    // Read before anything is written: a file of a newer server is left exactly as it is.
+    const bool versioned = table_exists(db_, "meta");
+    const bool fresh = !versioned && !table_exists(db_, "rooms");
+    const int schema = versioned ? meta_value(db_, "schema") : fresh ? store_schema_version : 0;
+    const int rules = versioned ? meta_value(db_, "rules") : fresh ? rules_version : 0;
+    if (schema > store_schema_version || rules > rules_version) {
+      throw std::runtime_error(path + " a été écrit par une version plus récente du serveur (tables " +
+                               std::to_string(schema) + ", règles " + std::to_string(rules) +
+                               ") que celle-ci (tables " + std::to_string(store_schema_version) +
+                               ", règles " + std::to_string(rules_version) +
+                               ") : ses parties ne sont pas reprises, et le fichier est laissé tel quel.");
+    }
+    if (versioned && (schema != store_schema_version || rules != rules_version)) {
+      throw std::runtime_error(path + " a été écrit pour d'autres règles du jeu (tables " +
+                               std::to_string(schema) + ", règles " + std::to_string(rules) +
+                               ") : ses parties ne sont pas reprises, et le fichier est laissé tel quel.");
+    }
+    legacy_ = !versioned && !fresh;
     exec(db_, "PRAGMA journal_mode=WAL");
     // FULL: a transaction is on the disk when its commit returns, not only safe from a killed process.
     exec(db_, "PRAGMA synchronous=FULL");
     exec(db_, "PRAGMA foreign_keys=ON");
-    exec(db_,
-         "CREATE TABLE IF NOT EXISTS rooms (code TEXT PRIMARY KEY, seed INTEGER NOT NULL, configuration TEXT "
-         "NOT "
-         "NULL, created INTEGER NOT NULL, last_active INTEGER NOT NULL);"
-         "CREATE TABLE IF NOT EXISTS devices (code TEXT NOT NULL REFERENCES rooms(code) ON DELETE CASCADE, "
-         "number INTEGER NOT NULL, device TEXT NOT NULL, PRIMARY KEY (code, number));"
-         "CREATE TABLE IF NOT EXISTS actions (code TEXT NOT NULL REFERENCES rooms(code) ON DELETE CASCADE, "
-         "number INTEGER NOT NULL, player INTEGER NOT NULL, kind INTEGER NOT NULL, station INTEGER NOT NULL, "
-         "ticket INTEGER NOT NULL, PRIMARY KEY (code, number));");
+    if (fresh) {
+      exec(db_, "BEGIN IMMEDIATE");
+      exec(
+          db_,
+          "CREATE TABLE rooms (code TEXT PRIMARY KEY, seed INTEGER NOT NULL, configuration TEXT NOT NULL, "
+          "created INTEGER NOT NULL, last_active INTEGER NOT NULL);"
+          "CREATE TABLE devices (code TEXT NOT NULL REFERENCES rooms(code) ON DELETE CASCADE, number INTEGER "
+          "NOT NULL, device TEXT NOT NULL, PRIMARY KEY (code, number));");
+      exec(db_, actions_table);
+      write_versions(db_);
+      exec(db_, "COMMIT");
+    }
   } catch (...) {
     sqlite3_close(db_);
     throw;
@@ -226,22 +310,34 @@ void SqliteStore::insert_room(const StoredRoom& room) {
   for (std::size_t i = 0; i < room.actions.size(); ++i) insert_action(room.code, i, room.actions[i]);
 }
 
-void SqliteStore::add_action(const std::string& code, std::size_t index, const Action& action,
-                             std::int64_t now) {
+void SqliteStore::add_actions(const std::string& code, std::size_t index, const std::vector<Action>& actions,
+                              std::int64_t now) {
   write([&] {
-    insert_action(code, index, action);
+    // The list has no gap: the move before the first one is stored already.
+    if (index > 0) {
+      sqlite3_stmt* c = statement("SELECT 1 FROM actions WHERE code = ? AND number = ?");
+      bind_text(c, 1, code);
+      sqlite3_bind_int64(c, 2, static_cast<sqlite3_int64>(index - 1));
+      const bool there = sqlite3_step(c) == SQLITE_ROW;
+      sqlite3_reset(c);
+      if (!there) throw std::runtime_error("écriture impossible : coup précédent absent");
+    }
+    for (std::size_t i = 0; i < actions.size(); ++i) insert_action(code, index + i, actions[i]);
     touch(code, now);
   });
 }
 
 void SqliteStore::insert_action(const std::string& code, std::size_t index, const Action& action) {
-  sqlite3_stmt* a = statement("INSERT INTO actions VALUES (?, ?, ?, ?, ?, ?)");
+  sqlite3_stmt* a = statement("INSERT INTO actions VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
   bind_text(a, 1, code);
   sqlite3_bind_int64(a, 2, static_cast<sqlite3_int64>(index));
   sqlite3_bind_int(a, 3, action.player);
   sqlite3_bind_int(a, 4, static_cast<int>(action.kind));
   sqlite3_bind_int(a, 5, action.station);
   sqlite3_bind_int(a, 6, action.ticket);
+  bind_text(a, 7, action.kind == ActionKind::detectives_plan ? plan_text(action.plan) : std::string());
+  sqlite3_bind_int64(a, 8, static_cast<sqlite3_int64>(action.after.state));
+  sqlite3_bind_int64(a, 9, static_cast<sqlite3_int64>(action.after.increment));
   run(db_, a);
 }
 
@@ -271,15 +367,54 @@ std::vector<StoredRoom> SqliteStore::load_rooms() {
   while (sqlite3_step(d.get()) == SQLITE_ROW) {
     rooms[at.at(column_text(d.get(), 0))].devices.push_back(device_from_text(column_text(d.get(), 1)));
   }
-  Statement a = prepare(db_, "SELECT code, player, kind, station, ticket FROM actions ORDER BY code, number");
+  // A file that kept only the human moves has neither plans nor generators.
+  Statement a =
+      prepare(db_, legacy_ ? "SELECT code, player, kind, station, ticket FROM actions ORDER BY code, number"
+                           : "SELECT code, player, kind, station, ticket, plan, random_state, "
+                             "random_increment FROM actions ORDER BY code, number");
+  const int last_kind = static_cast<int>(legacy_ ? ActionKind::move : ActionKind::detectives_plan);
   while (sqlite3_step(a.get()) == SQLITE_ROW) {
     const int kind = sqlite3_column_int(a.get(), 2);
-    if (kind < 0 || kind > static_cast<int>(ActionKind::move)) throw std::runtime_error("coup illisible");
-    rooms[at.at(column_text(a.get(), 0))].actions.push_back(
-        Action{sqlite3_column_int(a.get(), 1), static_cast<ActionKind>(kind), sqlite3_column_int(a.get(), 3),
-               sqlite3_column_int(a.get(), 4)});
+    if (kind < 0 || kind > last_kind) throw std::runtime_error("coup illisible");
+    Action action{sqlite3_column_int(a.get(), 1), static_cast<ActionKind>(kind),
+                  sqlite3_column_int(a.get(), 3), sqlite3_column_int(a.get(), 4)};
+    if (!legacy_) {
+      if (action.kind == ActionKind::detectives_plan) action.plan = plan_from_text(column_text(a.get(), 5));
+      action.after.state = static_cast<std::uint64_t>(sqlite3_column_int64(a.get(), 6));
+      action.after.increment = static_cast<std::uint64_t>(sqlite3_column_int64(a.get(), 7));
+    }
+    rooms[at.at(column_text(a.get(), 0))].actions.push_back(action);
   }
   return rooms;
+}
+
+std::vector<std::string> SqliteStore::migrate(const BoardGraph& board, const ComputerPlayers& players) {
+  if (!legacy_) return {};
+  std::vector<StoredRoom> migrated;
+  std::vector<std::string> failed;
+  for (const StoredRoom& old : load_rooms()) {
+    try {
+      migrated.push_back(stored_room(replay_human_moves(board, old, players)));
+    } catch (const std::exception&) {
+      failed.push_back(old.code);
+    }
+  }
+  exec(db_, "BEGIN IMMEDIATE");
+  try {
+    exec(db_, "DROP TABLE actions");
+    exec(db_, actions_table);
+    for (const std::string& code : failed) remove_room(code);
+    for (const StoredRoom& room : migrated) {
+      for (std::size_t i = 0; i < room.actions.size(); ++i) insert_action(room.code, i, room.actions[i]);
+    }
+    write_versions(db_);
+    exec(db_, "COMMIT");
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+  legacy_ = false;
+  return failed;
 }
 
 void SqliteStore::remove_room(const std::string& code) {

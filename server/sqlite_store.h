@@ -1,9 +1,12 @@
 // The embedded store: one SQLite file in the data folder, in WAL mode, every write synced before it
-// returns so that a move told to the devices survives a killed server.
+// returns so that a move told to the devices survives a killed server. The file says which version of
+// its tables and of the game's rules wrote it: a file of a newer server is refused, never changed; a
+// file of the server that kept only the human moves is brought up to date once, by migrate().
 #pragma once
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "server/store.h"
 
@@ -12,17 +15,21 @@ struct sqlite3_stmt;
 
 namespace vaurel::server {
 
+// The version of the store's tables: 0 for the files that kept a room's seed and its human moves only.
+inline constexpr int store_schema_version = 1;
+
 class SqliteStore : public RoomStore {
  public:
-  // Makes the folder's file if needed; throws with a French message when it cannot be opened.
+  // Makes the folder's file if needed; throws with a French message when it cannot be opened, or when
+  // a newer server wrote it (and then changes nothing in it).
   explicit SqliteStore(const std::string& folder);
   ~SqliteStore() override;
   SqliteStore(const SqliteStore&) = delete;
   SqliteStore& operator=(const SqliteStore&) = delete;
 
   void add_room(const StoredRoom& room) override;
-  void add_action(const std::string& code, std::size_t index, const Action& action,
-                  std::int64_t now) override;
+  void add_actions(const std::string& code, std::size_t index, const std::vector<Action>& actions,
+                   std::int64_t now) override;
   void touch(const std::string& code, std::int64_t now) override;
   std::vector<StoredRoom> load_rooms() override;
   void remove_room(const std::string& code) override;
@@ -33,6 +40,14 @@ class SqliteStore : public RoomStore {
   // inside the batch is undone alone. commit_batch throws when the disk refuses the transaction.
   void begin_batch();
   void commit_batch();
+
+  // Whether the file kept only the human moves: load_rooms then reads them so, and migrate() must run
+  // before any write.
+  bool needs_migration() const { return legacy_; }
+  // Plays every room of such a file again with these computer players and writes its whole list of
+  // moves, with the versions, in one transaction. Returns the codes of the rooms that could not be
+  // played again: they are removed, as that server could not have taken them up either.
+  std::vector<std::string> migrate(const BoardGraph& board, const ComputerPlayers& players);
 
  private:
   // One write: its own transaction, or a savepoint inside the batch.
@@ -48,6 +63,7 @@ class SqliteStore : public RoomStore {
   sqlite3* db_ = nullptr;
   std::map<std::string, sqlite3_stmt*> statements_;
   bool batch_ = false;
+  bool legacy_ = false;
 };
 
 inline constexpr const char* store_file_name = "vaurel-serveur.sqlite";

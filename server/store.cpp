@@ -11,12 +11,12 @@ void MemoryStore::add_room(const StoredRoom& room) {
 
 void MemoryStore::replace_room(const StoredRoom& room) { add_room(room); }
 
-void MemoryStore::add_action(const std::string& code, std::size_t index, const Action& action,
-                             std::int64_t now) {
+void MemoryStore::add_actions(const std::string& code, std::size_t index, const std::vector<Action>& actions,
+                              std::int64_t now) {
   if (failing) throw std::runtime_error("stockage indisponible");
   StoredRoom& r = rooms.at(code);
   if (r.actions.size() != index) throw std::runtime_error("coup déjà enregistré");
-  r.actions.push_back(action);
+  r.actions.insert(r.actions.end(), actions.begin(), actions.end());
   r.last_active = now;
 }
 
@@ -43,10 +43,17 @@ StoredRoom stored_room(const Room& room) {
 }
 
 Room replay_room(const BoardGraph& board, const StoredRoom& stored) {
-  Room room =
-      make_room(board, stored.code, stored.seed, stored.configuration, stored.devices, stored.created);
+  Room room = rebuild_room(board, stored.code, stored.seed, stored.configuration, stored.devices,
+                           stored.created, stored.actions);
+  room.last_active = stored.last_active;
+  return room;
+}
+
+Room replay_human_moves(const BoardGraph& board, const StoredRoom& stored, const ComputerPlayers& players) {
+  Room room = make_room(board, stored.code, stored.seed, stored.configuration, stored.devices, stored.created,
+                        players);
   for (const Action& action : stored.actions) {
-    if (!play_action(board, room, all_seats(), action).accepted()) {
+    if (!play_action(board, room, all_seats(), action, players).accepted()) {
       throw std::runtime_error("salle " + stored.code + " : un coup enregistré est refusé");
     }
   }

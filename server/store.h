@@ -1,6 +1,7 @@
 // Where rooms are kept so that a restarted server finds them: a room's seed, configuration and devices,
-// then every human move it accepted. The server stores a move before it tells any device of it. This
-// interface is the seam for a store that several server instances share.
+// then every move played in it, the computer's included, each with the generator after it. The server
+// stores a move before it tells any device of it. This interface is the seam for a store that several
+// server instances share.
 #pragma once
 
 #include <cstddef>
@@ -29,9 +30,10 @@ class RoomStore {
  public:
   virtual ~RoomStore() = default;
   virtual void add_room(const StoredRoom& room) = 0;
-  // `index` is the move's place in the room's list: a move is never stored twice.
-  virtual void add_action(const std::string& code, std::size_t index, const Action& action,
-                          std::int64_t now) = 0;
+  // The moves played from place `index` of the room's list on, in one write: a move is never stored
+  // twice, and a person's move is stored with the computer's answers to it or not at all.
+  virtual void add_actions(const std::string& code, std::size_t index, const std::vector<Action>& actions,
+                           std::int64_t now) = 0;
   virtual void touch(const std::string& code, std::int64_t now) = 0;
   virtual std::vector<StoredRoom> load_rooms() = 0;
   virtual void remove_room(const std::string& code) = 0;
@@ -43,8 +45,8 @@ class RoomStore {
 class MemoryStore : public RoomStore {
  public:
   void add_room(const StoredRoom& room) override;
-  void add_action(const std::string& code, std::size_t index, const Action& action,
-                  std::int64_t now) override;
+  void add_actions(const std::string& code, std::size_t index, const std::vector<Action>& actions,
+                   std::int64_t now) override;
   void touch(const std::string& code, std::int64_t now) override;
   std::vector<StoredRoom> load_rooms() override;
   void remove_room(const std::string& code) override;
@@ -55,8 +57,11 @@ class MemoryStore : public RoomStore {
 };
 
 StoredRoom stored_room(const Room& room);
-// The room as it was: dealt again from its seed, then every stored move played through the engine.
-// Throws when a stored move is refused (a store written by another version of the rules).
+// The room as it was: dealt again from its seed, then every stored move played through the engine
+// alone; no computer player is asked. Throws when a stored move is refused.
 Room replay_room(const BoardGraph& board, const StoredRoom& stored);
+// A room of a store that kept only the human moves: dealt again, the computer's roles played again by
+// the players around each stored human move. Throws when one is refused.
+Room replay_human_moves(const BoardGraph& board, const StoredRoom& stored, const ComputerPlayers& players);
 
 }  // namespace vaurel::server

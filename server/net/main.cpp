@@ -411,6 +411,21 @@ int run(int argc, char** argv) {
   }
   server.hub.board = &server.board;
   server.hub.store = server.store.get();
+  if (server.store->needs_migration()) {
+    // A store that kept only the human moves: its rooms are played once more by these computer players,
+    // and from then on every move is kept.
+    try {
+      const std::vector<std::string> dropped = server.store->migrate(server.board, server.hub.players);
+      for (const std::string& code : dropped) {
+        std::fprintf(stderr, "vaurel-serveur : la salle %s n'a pas pu être reprise\n", code.c_str());
+      }
+      std::printf("vaurel-serveur : stockage mis à jour (tables %d, règles %d)\n", store_schema_version,
+                  rules_version);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "vaurel-serveur : mise à jour du stockage impossible : %s\n", e.what());
+      return 1;
+    }
+  }
   for (const std::string& code : load_rooms(server.hub)) {
     std::fprintf(stderr, "vaurel-serveur : la salle %s n'a pas pu être reprise\n", code.c_str());
   }

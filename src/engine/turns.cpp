@@ -172,8 +172,8 @@ std::vector<Move> computer_fugitive_choice(const BoardGraph& board, const GameSt
   return choose_fugitive_move_at(game.computer_level, board, game, random);
 }
 
-DetectivesPass plan_detectives_pass(const BoardGraph& board, const GameState& game, const Round& round,
-                                    Random& random) {
+DetectivesPass detectives_pass_with(const BoardGraph& board, const GameState& game, const Round& round,
+                                    const JointMove& plan) {
   DetectivesPass pass;
   if (round.stage != Stage::detectives) return pass;
   bool any_computer = false;
@@ -182,10 +182,18 @@ DetectivesPass plan_detectives_pass(const BoardGraph& board, const GameState& ga
     if (game.detectives[d].kind == human) pass.humans.push_back(d);
     if (game.detectives[d].kind == computer) pass.computers[d] = any_computer = true;
   }
-  // Planned at every pass, human detectives or not, so that a seed draws the same numbers whoever plays.
-  pass.plan = plan_detective_moves_at(game.computer_level, board, game, random, pass.computers);
+  pass.plan = plan;
   pass.computers_play = pass.humans.empty() && any_computer;
   pass.turn_done = pass.humans.empty() && !any_computer;
+  return pass;
+}
+
+DetectivesPass plan_detectives_pass(const BoardGraph& board, const GameState& game, const Round& round,
+                                    Random& random) {
+  DetectivesPass pass = detectives_pass_with(board, game, round, JointMove{});
+  if (round.stage != Stage::detectives) return pass;
+  // Planned at every pass, human detectives or not, so that a seed draws the same numbers whoever plays.
+  pass.plan = plan_detective_moves_at(game.computer_level, board, game, random, pass.computers);
   return pass;
 }
 

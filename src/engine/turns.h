@@ -15,6 +15,11 @@
 
 namespace vaurel {
 
+// The version of the rules these functions play. A game kept as its deal and its moves means the same
+// game only under the same rules: raise it with any change to the deal, the moves, the tickets or the
+// end that would make kept moves play out otherwise (a change to the computer players does not).
+inline constexpr int rules_version = 1;
+
 // Where a round stands. A round is the fugitive's turn, then the detectives' turn; after it either
 // the next round begins or the game is over.
 enum class Stage { fugitive, detectives, round_done, over };
@@ -100,6 +105,9 @@ struct DetectivesPass {
 };
 DetectivesPass plan_detectives_pass(const BoardGraph& board, const GameState& game, const Round& round,
                                     Random& random);
+// The same pass with its plan already drawn, as a game kept move by move plays it again.
+DetectivesPass detectives_pass_with(const BoardGraph& board, const GameState& game, const Round& round,
+                                    const JointMove& plan);
 
 // One detective's move, a person's or a device's.
 Refusal play_detective_move(const BoardGraph& board, GameState& game, Round& round, int detective, Move move);

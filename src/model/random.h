@@ -10,6 +10,7 @@ namespace vaurel {
 struct Random {
   std::uint64_t state = 0;
   std::uint64_t increment = 1;
+  friend bool operator==(const Random&, const Random&) = default;
 };
 
 Random make_random(std::uint64_t seed);

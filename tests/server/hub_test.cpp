@@ -219,7 +219,12 @@ TEST(Hub, AnAcceptedMoveIsStoredBeforeAnyDeviceHearsOfItAndUndoneWhenItCannotBe)
   t.store.failing = false;
   t.send(1, leg);
   EXPECT_EQ(t.state().game.moves_made, 1);
-  EXPECT_EQ(t.store.rooms.at(t.room).actions.size(), 1u);
+  // Stored with the computer detectives' answer to it, all in one write.
+  const std::vector<server::Action>& stored = t.store.rooms.at(t.room).actions;
+  ASSERT_GE(stored.size(), 2u);
+  EXPECT_EQ(stored.front().player, -1);
+  EXPECT_EQ(stored.back().kind, server::ActionKind::detectives_plan);
+  EXPECT_EQ(stored, t.state().actions);
   EXPECT_GT(t.inbox.at(2).size(), heard);
   // The room is rebuilt from what was stored.
   const server::Room replayed = server::replay_room(t.board, t.store.rooms.at(t.room));

@@ -191,7 +191,8 @@ struct Simulation : HubFixture {
         if (const std::optional<json::object> m = choose(last_view.at(p.connection))) {
           const std::size_t actions = hub.rooms.at(room).actions.size();
           deliver(p.connection, json::serialize(*m));
-          if (hub.rooms.at(room).actions.size() != actions + 1) {
+          // An accepted move is kept with the computer's answers to it.
+          if (hub.rooms.at(room).actions.size() <= actions) {
             fault = "a legal move was refused: " + json::serialize(inbox.at(p.connection).back());
           }
           moved = true;

@@ -6,8 +6,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
+#include "fixtures/room_summary.h"
 #include "hub_support.h"
 #include "server/protocol.h"
 #include "server/sqlite_store.h"
@@ -43,6 +46,14 @@ server::StoredRoom sample_room() {
   r.last_active = 200;
   r.actions = {server::Action{-1, server::ActionKind::double_move, 0, 0},
                server::Action{-1, server::ActionKind::move, 57, black_ticket}};
+  // The generator after a move, above the signed range too; a plan with some detectives left out.
+  r.actions[1].after = Random{0x8000000000000001ULL, 0xFFFFFFFFFFFFFFFFULL};
+  server::Action plan;
+  plan.kind = server::ActionKind::detectives_plan;
+  plan.plan[1] = Move{128, bus};
+  plan.plan[4] = Move{7, taxi};
+  plan.after = Random{42, 43};
+  r.actions.push_back(plan);
   return r;
 }
 
@@ -67,11 +78,13 @@ TEST(SqliteStore, KeepsRoomsAndMovesAcrossReopeningInWalMode) {
     server::SqliteStore store(folder.path);
     store.add_room(room);
     const server::Action third{2, server::ActionKind::move, 12, taxi};
-    store.add_action(room.code, 2, third, 300);
+    store.add_actions(room.code, 3, {third}, 300);
     room.actions.push_back(third);
     room.last_active = 300;
     // The same place twice is refused, and changes nothing.
-    EXPECT_THROW(store.add_action(room.code, 2, third, 400), std::runtime_error);
+    EXPECT_THROW(store.add_actions(room.code, 3, {third}, 400), std::runtime_error);
+    // Nor with a gap before it.
+    EXPECT_THROW(store.add_actions(room.code, 5, {third}, 400), std::runtime_error);
   }
   server::SqliteStore store(folder.path);
   const std::vector<server::StoredRoom> loaded = store.load_rooms();
@@ -156,13 +169,13 @@ TEST(SqliteStore, ABatchIsSeenWholeOnceCommittedAndAFailedWriteInsideItIsUndoneA
   server::SqliteStore reader(folder.path);  // another connection: sees only what was committed
   store.begin_batch();
   const server::Action third{2, server::ActionKind::move, 12, taxi};
-  store.add_action(room.code, 2, third, 300);
-  EXPECT_THROW(store.add_action(room.code, 2, third, 301), std::runtime_error);
+  store.add_actions(room.code, 3, {third}, 300);
+  EXPECT_THROW(store.add_actions(room.code, 3, {third}, 301), std::runtime_error);
   server::StoredRoom other = sample_room();
   other.code = "HGFEDCBA";
   store.add_room(other);
   EXPECT_EQ(reader.load_rooms().size(), 1u);
-  EXPECT_EQ(reader.load_rooms()[0].actions.size(), 2u);
+  EXPECT_EQ(reader.load_rooms()[0].actions.size(), 3u);
   store.commit_batch();
   const std::vector<server::StoredRoom> after = reader.load_rooms();
   ASSERT_EQ(after.size(), 2u);
@@ -209,6 +222,204 @@ TEST(SqliteStore, AFolderThatCannotBeOpenedIsSaidSo) {
     FAIL() << "opened";
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find("impossible d'ouvrir /nonexistent/vaurel/"), std::string::npos);
+  }
+}
+
+// Rooms of every level, a person or the computer as the fugitive, human and computer detectives, each
+// played by its devices to some random point of its game.
+std::vector<std::string> play_rooms(HubFixture& t, Random& random) {
+  struct Kind {
+    const char* fugitive;
+    std::vector<std::string> detectives;
+    json::array devices;
+  };
+  const std::vector<Kind> kinds = {
+      {"humain",
+       {"humain", "ordinateur", "absent", "ordinateur", "humain"},
+       {device(false, {0, 4}), device(true, {})}},
+      {"ordinateur",
+       {"ordinateur", "humain", "humain", "ordinateur", "absent"},
+       {device(false, {1}), device(false, {2})}},
+      {"humain", {"ordinateur", "ordinateur", "ordinateur", "ordinateur", "ordinateur"}, {device(true, {})}},
+  };
+  std::vector<std::string> codes;
+  server::ConnectionId next = 100;
+  for (const char* level : {"debutant", "confirme", "expert"}) {
+    for (const Kind& kind : kinds) {
+      json::object create = create_message(kind.fugitive, kind.detectives, kind.devices);
+      create["configuration"].as_object()["niveau"] = level;
+      const server::ConnectionId creator = next++;
+      t.send(creator, create);
+      const json::object& created = t.inbox.at(creator).front();
+      const std::string code = text_of(created, "salle");
+      std::vector<server::ConnectionId> connections{creator};
+      for (const json::value& invitation : created.at("invitations").as_array()) {
+        connections.push_back(next++);
+        t.send(connections.back(), json::object{{"v", 1},
+                                                {"type", "rejoindre"},
+                                                {"salle", code},
+                                                {"jeton", invitation.at("jeton").as_string()}});
+      }
+      // The expert thinks long: its games stop early.
+      const int moves = draw_below(random, std::string(level) == "expert" ? 8 : 80);
+      for (int made = 0; made < moves;) {
+        bool moved = false;
+        for (server::ConnectionId c : connections) {
+          if (const std::optional<json::object> m = choose_move(t.last(c), random)) {
+            t.send(c, *m);
+            moved = true;
+            ++made;
+            break;
+          }
+        }
+        if (!moved) break;
+      }
+      codes.push_back(code);
+    }
+  }
+  return codes;
+}
+
+void expect_same_room(const BoardGraph& board, const server::Room& a, const server::Room& b) {
+  EXPECT_EQ(a.actions, b.actions) << a.code;
+  EXPECT_EQ(a.game, b.game) << a.code;
+  EXPECT_EQ(a.round, b.round) << a.code;
+  EXPECT_EQ(a.random, b.random) << a.code;
+  EXPECT_EQ(server::watcher_view(a), server::watcher_view(b)) << a.code;
+  for (std::size_t d = 0; d < a.devices.size(); ++d) {
+    EXPECT_EQ(server::device_view(board, a, static_cast<int>(d)),
+              server::device_view(board, b, static_cast<int>(d)))
+        << a.code << " device " << d;
+  }
+}
+
+// Every move is stored, the computer's with the generator after it: a restarted server rebuilds each room
+// through the rules alone, and its computer players are never asked.
+TEST(RoomStore, ARestartRebuildsEveryRoomFromItsMovesWithoutAskingTheComputer) {
+  const std::uint64_t seed = test_seed();
+  Random random = make_random(seed);
+  HubFixture t;
+  const std::vector<std::string> codes = play_rooms(t, random);
+  server::Hub restarted;
+  restarted.board = &t.board;
+  restarted.store = &t.store;
+  restarted.players = refusing_players();
+  EXPECT_TRUE(server::load_rooms(restarted).empty()) << "seed " << seed;
+  for (const std::string& code : codes) {
+    ASSERT_EQ(restarted.rooms.count(code), 1u) << "seed " << seed;
+    expect_same_room(t.board, restarted.rooms.at(code), t.hub.rooms.at(code));
+  }
+}
+
+// Stored up to a human move, without the computer's answer (a server stopped while it thought): the
+// restarted server plays that answer, the same one, and stores it.
+TEST(RoomStore, AComputerAnswerLostWithTheServerIsPlayedAgainAtRestart) {
+  HubFixture t;
+  t.send(1, create_message("ordinateur", {"humain", "ordinateur", "absent", "absent", "absent"},
+                           {device(false, {0})}));
+  const std::string code = text_of(t.inbox.at(1).front(), "salle");
+  server::StoredRoom& stored = t.store.rooms.at(code);
+  ASSERT_EQ(stored.actions.back().kind, server::ActionKind::detectives_plan);
+  stored.actions.pop_back();
+
+  server::Hub refusing;
+  refusing.board = &t.board;
+  refusing.store = &t.store;
+  refusing.players = refusing_players();
+  EXPECT_EQ(server::load_rooms(refusing), std::vector<std::string>{code});
+
+  server::Hub restarted;
+  restarted.board = &t.board;
+  restarted.store = &t.store;
+  EXPECT_TRUE(server::load_rooms(restarted).empty());
+  expect_same_room(t.board, restarted.rooms.at(code), t.hub.rooms.at(code));
+  EXPECT_EQ(t.store.rooms.at(code).actions, t.hub.rooms.at(code).actions);
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+void run_sql(const fs::path& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+  sqlite3_free(error);
+  sqlite3_close(db);
+}
+
+// The store of the server that kept only the human moves: migrated once, by playing its rooms again with
+// today's computer players, into the very games that server made of them.
+TEST(SqliteStore, AStoreThatKeptOnlyHumanMovesIsMigratedOnceIntoTheSameGames) {
+  Folder folder;
+  const fs::path fixtures = fs::path(VAUREL_SOURCE_DIR) / "tests/server/fixtures";
+  run_sql(folder.path / server::store_file_name, read_file(fixtures / "stored_rooms_v0.sql"));
+  const BoardGraph board = make_board();
+  {
+    server::SqliteStore store(folder.path);
+    ASSERT_TRUE(store.needs_migration());
+    EXPECT_TRUE(store.migrate(board, server::ComputerPlayers{}).empty());
+    EXPECT_FALSE(store.needs_migration());
+  }
+  server::SqliteStore store(folder.path);
+  EXPECT_FALSE(store.needs_migration());
+  server::Hub hub;
+  hub.board = &board;
+  hub.store = &store;
+  hub.players = refusing_players();
+  EXPECT_TRUE(server::load_rooms(hub).empty());
+  std::string made;
+  for (const auto& [code, room] : hub.rooms) {
+    int humans = 0;
+    bool pass = false, twice = false;
+    for (const server::Action& a : room.actions) {
+      if (a.kind == server::ActionKind::detectives_plan ||
+          (a.player < 0 && !room.configuration.fugitive_is_human))
+        continue;
+      ++humans;
+      pass = pass || a.kind == server::ActionKind::pass;
+      twice = twice || a.kind == server::ActionKind::double_move;
+    }
+    made += "niveau " + std::to_string(static_cast<int>(room.configuration.computer_level)) + " humains " +
+            std::to_string(humans) + (pass ? " passe" : "") + (twice ? " double" : "") + "\n";
+    made += room_summary(room);
+  }
+  EXPECT_EQ(made, read_file(fixtures / "stored_rooms_v0.expected"));
+  EXPECT_EQ(hub.rooms.size(), 7u);
+}
+
+// A file written by a newer server, or for other rules, is refused with the reason and left untouched.
+TEST(SqliteStore, AStoreOfANewerServerOrOtherRulesIsRefusedAndLeftAsItIs) {
+  struct Case {
+    const char* change;
+    const char* said;
+  };
+  const std::vector<Case> cases = {
+      {"UPDATE meta SET value = value + 1 WHERE name = 'schema'", "version plus récente"},
+      {"UPDATE meta SET value = value + 1 WHERE name = 'rules'", "version plus récente"},
+      {"UPDATE meta SET value = value - 1 WHERE name = 'rules'", "autres règles"},
+  };
+  for (const Case& c : cases) {
+    Folder folder;
+    {
+      server::SqliteStore store(folder.path);
+      store.add_room(sample_room());
+    }
+    const fs::path file = folder.path / server::store_file_name;
+    run_sql(file, c.change);
+    const std::string before = read_file(file);
+    try {
+      server::SqliteStore store(folder.path);
+      ADD_FAILURE() << "opened after " << c.change;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.said), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("laissé tel quel"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(read_file(file), before) << c.change;
   }
 }
 
@@ -271,9 +482,11 @@ TEST(SqliteStore, AServerKilledAtAnyMomentKeepsEveryMoveItTold) {
     std::fclose(in);
 
     // Restarted: the room is where it was, and its device takes its seat back.
+    // The computer fugitive's moves are stored too: it is never asked again.
     HubFixture restarted;
     server::SqliteStore store(folder.path);
     restarted.hub.store = &store;
+    restarted.hub.players = refusing_players();
     EXPECT_TRUE(server::load_rooms(restarted.hub).empty());
     ASSERT_EQ(restarted.hub.rooms.count(code), 1u);
     EXPECT_GE(static_cast<long>(restarted.hub.rooms.at(code).actions.size()), told) << "round " << round;
