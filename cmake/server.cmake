@@ -46,6 +46,12 @@ if(VAUREL_TESTS OR VAUREL_SERVER)
     target_include_directories(vaurel-charge PRIVATE ${CMAKE_SOURCE_DIR}/tests/server ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(vaurel-charge PRIVATE vaurel_server vaurel_options)
     add_dependencies(vaurel-charge vaurel-serveur)
+
+    # The server's benchmarks (run by hand): bench/server/.
+    file(GLOB server_bench_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/server/*.cpp)
+    add_executable(vaurel_server_bench ${server_bench_sources})
+    target_include_directories(vaurel_server_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/server ${CMAKE_SOURCE_DIR}/tests)
+    target_link_libraries(vaurel_server_bench PRIVATE vaurel_server benchmark::benchmark vaurel_options)
   endif()
 endif()
 
