@@ -37,7 +37,8 @@ if(VAUREL_TESTS OR VAUREL_SERVER)
     target_include_directories(vaurel_server_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(vaurel_server_tests PRIVATE vaurel_server GTest::gtest_main vaurel_options)
     target_compile_definitions(vaurel_server_tests PRIVATE VAUREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-                                                           VAUREL_SERVER_BINARY="$<TARGET_FILE:vaurel-serveur>")
+                                                           VAUREL_SERVER_BINARY="$<TARGET_FILE:vaurel-serveur>"
+                                                           VAUREL_BUILD_DIR="${CMAKE_BINARY_DIR}")
     add_dependencies(vaurel_server_tests vaurel-serveur)
     gtest_discover_tests(vaurel_server_tests TEST_PREFIX server. DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
 

@@ -7,7 +7,10 @@ game_packages=(build-essential cmake pkg-config libsdl2-dev)
 test_packages=(libpng-dev libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xauth xdotool x11-utils
   x11-apps imagemagick evilwm file lintian desktop-file-utils appstream man-db)
 # What the game server (vaurel-serveur) adds; the tests build it too.
-server_packages=(libboost1.81-dev libsodium-dev libsqlite3-dev)
+server_packages=(libboost1.81-dev libsodium-dev libsqlite3-dev libpq-dev)
+# What several server instances add: the store they share and the proxy in front (./scripts/serve
+# --instances N, and the tests that start their own).
+cluster_packages=(postgresql-15 haproxy)
 # What making the package adds: libpng for the tool that draws the icons (the game needs none), and
 # file, with which CPack finds the libraries to depend on (dpkg-shlibdeps).
 package_packages=(libpng-dev file)

@@ -149,6 +149,7 @@ function received(m) {
     salon.seat = {salle: m.salle, jeton: m.jeton};
     keepSeat(salon.seat);
     showInvitations(m);
+    moveToRoom();
   } else if (m.type == 'vue') {
     salon.failures = 0;
     salon.view = m;
@@ -243,8 +244,11 @@ function hello() {
   return {v: 1, type: 'regarder', salle: salon.seat.salle};
 }
 
+// The room's code in the address leads every connection of a room to the same server, when several
+// share the rooms behind a proxy; making a room goes to any of them.
 function connect() {
   var address = (window.location.protocol == 'https:' ? 'wss://' : 'ws://') + window.location.host + '/jeu';
+  if (salon.seat && !salon.creating) address += '?salle=' + encodeURIComponent(salon.seat.salle);
   var socket;
   try {
     socket = new WebSocket(address);
@@ -272,6 +276,18 @@ function connect() {
     salon.socket = null;
     lost();
   };
+}
+
+// The room just made is held where its code leads: the creating device goes there at once, before its
+// invited devices come, once the server that made the room has seen it leave.
+function moveToRoom() {
+  var old = salon.socket;
+  if (!old) return;
+  salon.socket = null;
+  old.onclose = function() {
+    if (!salon.socket && salon.seat) connect();
+  };
+  old.close();
 }
 
 // Tries again, sooner at first: a reload of the server or a short loss of network is back in a

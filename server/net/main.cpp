@@ -256,6 +256,13 @@ std::string origin_authority(std::string_view origin) {
   return std::string(scheme == std::string_view::npos ? origin : origin.substr(scheme + 3));
 }
 
+// The rooms' address: /jeu, or /jeu?salle=CODE, by which a proxy in front of several instances sends
+// every connection of a room to the same one. The room's code itself travels in the messages.
+bool game_address(std::string_view target) {
+  const std::size_t query = target.find('?');
+  return target.substr(0, query) == "/jeu";
+}
+
 // A browser always says where the page came from; a page of another site may not open a game.
 bool origin_allowed(const Server& server, const http::request<http::string_body>& request) {
   const auto origin = request.find(http::field::origin);
@@ -312,7 +319,7 @@ struct HttpSession : std::enable_shared_from_this<HttpSession> {
   void handle(http::request<http::string_body> request) {
     const std::string target(request.target());
     if (websocket::is_upgrade(request)) {
-      if (target != "/jeu") return text_reply(request, http::status::not_found, "Adresse inconnue.\n");
+      if (!game_address(target)) return text_reply(request, http::status::not_found, "Adresse inconnue.\n");
       if (!origin_allowed(server, request)) {
         return text_reply(request, http::status::forbidden, "Origine refusée.\n");
       }
@@ -339,6 +346,8 @@ struct HttpSession : std::enable_shared_from_this<HttpSession> {
       return text_reply(request, http::status::method_not_allowed, "Méthode refusée.\n");
     }
     std::string path = target.substr(0, target.find('?'));
+    // Whoever routes the rooms asks whether this instance still serves.
+    if (path == "/sante") return text_reply(request, http::status::ok, "ok\n");
     if (path.empty() || path[0] != '/' || path.find("..") != std::string::npos ||
         path.find('\\') != std::string::npos || server.options.site_folder.empty()) {
       return text_reply(request, http::status::not_found, "Page introuvable.\n");

@@ -311,6 +311,21 @@ TEST_F(Integration, PagesAreServedAndNothingOutsideTheirFolder) {
   EXPECT_EQ(get("/../" + data.path.filename().string() + "/vaurel-serveur.sqlite").result(),
             beast::http::status::not_found);
   EXPECT_EQ(get("/absent.js").result(), beast::http::status::not_found);
+  const auto health = get("/sante");
+  EXPECT_EQ(health.result(), beast::http::status::ok);
+  EXPECT_EQ(health.body(), "ok\n");
+}
+
+TEST_F(Integration, TheRoomsAddressMayCarryTheRoomsCode) {
+  const struct {
+    const char* target;
+    bool opens;
+  } cases[] = {{"/jeu", true}, {"/jeu?salle=K7QW2HXM", true}, {"/jeu?", true},
+               {"/jeux", false}, {"/jeu/salle", false}, {"/?salle=K7QW2HXM", false}};
+  for (const auto& c : cases) {
+    Client client;
+    EXPECT_EQ(!client.connect(server->port, {}, {}, c.target), c.opens) << c.target;
+  }
 }
 
 // SIGKILL at random moments of games in progress, restarts on the same data folder: every device gets

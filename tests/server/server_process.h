@@ -75,7 +75,7 @@ struct Client {
 
   // Nothing when the handshake succeeded, otherwise its error.
   std::optional<std::string> connect(int port, const std::string& origin = {},
-                                     const std::string& forwarded_for = {}) {
+                                     const std::string& forwarded_for = {}, const std::string& target = "/jeu") {
     boost::system::error_code ec;
     ws.next_layer().connect({boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)},
                             ec);
@@ -86,7 +86,7 @@ struct Client {
       if (!origin.empty()) r.set(beast::http::field::origin, origin);
       if (!forwarded_for.empty()) r.set("X-Forwarded-For", forwarded_for);
     }));
-    ws.handshake("127.0.0.1:" + std::to_string(port), "/jeu", ec);
+    ws.handshake("127.0.0.1:" + std::to_string(port), target, ec);
     if (ec) return ec.message();
     return std::nullopt;
   }
