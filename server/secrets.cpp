@@ -45,20 +45,20 @@ std::optional<TokenHash> hash_token(std::string_view token) {
   unsigned char bytes[token_bytes];
   if (!from_hex(token, bytes, sizeof bytes)) return std::nullopt;
   TokenHash hash{};
-  crypto_generichash(hash.data(), hash.size(), bytes, sizeof bytes, nullptr, 0);
+  crypto_generichash(hash.bytes.data(), hash.bytes.size(), bytes, sizeof bytes, nullptr, 0);
   sodium_memzero(bytes, sizeof bytes);
   return hash;
 }
 
 bool same_hash(const TokenHash& a, const TokenHash& b) {
-  return sodium_memcmp(a.data(), b.data(), a.size()) == 0;
+  return sodium_memcmp(a.bytes.data(), b.bytes.data(), a.bytes.size()) == 0;
 }
 
-std::string hash_to_hex(const TokenHash& hash) { return to_hex(hash.data(), hash.size()); }
+std::string hash_to_hex(const TokenHash& hash) { return to_hex(hash.bytes.data(), hash.bytes.size()); }
 
 std::optional<TokenHash> hash_from_hex(std::string_view hex) {
   TokenHash hash{};
-  if (!from_hex(hex, hash.data(), hash.size())) return std::nullopt;
+  if (!from_hex(hex, hash.bytes.data(), hash.bytes.size())) return std::nullopt;
   return hash;
 }
 

@@ -10,8 +10,13 @@
 
 namespace vaurel::server {
 
-// Only the hash of a token is kept: a copy of the store lets nobody into a seat.
-using TokenHash = std::array<unsigned char, 32>;
+// Only the hash of a token is kept: a copy of the store lets nobody into a seat. Two hashes are compared
+// with same_hash alone, in constant time, never with ==, whose time would tell how much of a guessed
+// token's hash is right.
+struct TokenHash {
+  std::array<unsigned char, 32> bytes{};
+  friend bool operator==(const TokenHash&, const TokenHash&) = delete;
+};
 
 // Fails (throws) when the library cannot reach the system's random source.
 void start_secrets();
