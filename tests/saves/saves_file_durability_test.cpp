@@ -18,8 +18,18 @@
 #include "temp_folder.h"
 
 #if defined(__linux__)
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <iterator>
 #endif
 
 namespace vaurel {
@@ -125,6 +135,56 @@ TEST(SavesFileDurability, FullDiskFailsTheSaveAndKeepsTheFile) {
   if (report.status == 2) GTEST_SKIP() << report.text;
   EXPECT_EQ(report.status, 0);
   EXPECT_EQ(report.text, "not saved, file whole, nothing left behind, then saved");
+}
+#endif
+
+#if defined(__linux__)
+// From now on in this process every flush to the disk fails, as on a disk that has gone bad: a filter
+// of the process's own system calls, which any process may give itself and which ends with it.
+bool flushes_fail() {
+#if defined(__x86_64__)
+  constexpr std::uint32_t architecture = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+  constexpr std::uint32_t architecture = AUDIT_ARCH_AARCH64;
+#else
+#error "the flush filter needs this machine's system call architecture"
+#endif
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, architecture, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsync, 2, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fdatasync, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EIO & SECCOMP_RET_DATA)),
+  };
+  const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// The new file must be on the disk before it takes the old one's place, or a power cut could leave the
+// name on a file whose bytes never reached the disk. Where the disk cannot flush it, the save fails and
+// the old file stays as it was, with no temporary file beside it.
+TEST(SavesFileDurability, ASaveWhoseNewFileCannotBeFlushedFailsAndKeepsTheFile) {
+  TempFolder folder;
+  const SavesFile file{folder.path};
+  const std::string before = file_with("A", "");
+  write_bytes(saves_file_path(file), before);
+  const testing::ChildReport report = testing::run_in_child([&]() -> testing::ChildReport {
+    if (!flushes_fail()) return {1, std::string("no system call filter: ") + std::strerror(errno)};
+    SaveSlots slots;
+    read_saved_games(slots, file);
+    return {0, write_saved_games(slots, file, 5, SavedGame{"B", record}) ? "saved" : "not saved"};
+  });
+  ASSERT_EQ(report.status, 0) << report.text;
+  EXPECT_EQ(report.text, "not saved");
+  EXPECT_EQ(read_bytes(saves_file_path(file)), before);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder.path))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"vaurel.sauv"});
 }
 #endif
 
