@@ -63,6 +63,8 @@ struct Session : std::enable_shared_from_this<Session> {
   std::deque<std::string> queue;
   bool closing = false;
   MessageAllowance allowance;
+  // Why the connection is closed: the limits' word, or a binary frame.
+  websocket::close_reason close_reason{websocket::close_code::policy_error};
 };
 
 struct Server {
@@ -108,6 +110,10 @@ struct Server {
 
   bool close_pending(const Session& s) const { return commits.close_pending(s.id); }
 
+  // A session that reads no more, its close waiting behind replies in the group commit: kept until the
+  // close is released, so that those replies and the error that says why reach the device first.
+  std::map<ConnectionId, std::shared_ptr<Session>> closing;
+
   void start_commit() {
     Released ready;
     std::optional<std::vector<StoreWrite>> writes = commits.take(ready);
@@ -139,8 +145,10 @@ struct Server {
     }
     for (ConnectionId c : released.closes) {
       const auto it = sessions.find(c);
-      if (it == sessions.end()) continue;
-      if (const std::shared_ptr<Session> s = it->second.lock()) s->close();
+      if (it != sessions.end()) {
+        if (const std::shared_ptr<Session> s = it->second.lock()) s->close();
+      }
+      closing.erase(c);
     }
   }
 
@@ -187,7 +195,12 @@ void Session::read() {
     Session& s = *self;
     const std::string text = beast::buffers_to_string(s.buffer.data());
     s.buffer.consume(s.buffer.size());
-    if (!take_message(s.allowance, s.server.options.messages_per_second, steady_seconds())) {
+    if (!s.ws.got_text()) {
+      // Every message is JSON text: a binary frame is refused, never read as text.
+      s.close_reason = websocket::close_reason(websocket::close_code::unknown_data,
+                                               "Trame binaire refusée : les messages sont du texte.");
+      s.server.deliver(Reply{{}, true}, s);
+    } else if (!take_message(s.allowance, s.server.options.messages_per_second, steady_seconds())) {
       Reply r;
       r.messages.push_back(
           Outgoing{s.id, error_text(ErrorMessage{"trop_de_messages", "Trop de messages : ralentissez."})});
@@ -200,7 +213,12 @@ void Session::read() {
       if (s.server.hub.rooms.size() > rooms) s.server.rooms_made[s.address].push_back(unix_now());
       s.server.deliver(r, s);
     }
-    if (!s.closing && !s.server.close_pending(s)) s.read();
+    if (s.closing) return;
+    if (s.server.close_pending(s)) {
+      s.server.closing[s.id] = self;
+    } else {
+      s.read();
+    }
   });
 }
 
@@ -222,7 +240,7 @@ void Session::write_next() {
     if (!self->queue.empty()) {
       self->write_next();
     } else if (self->closing) {
-      self->ws.async_close(websocket::close_code::policy_error, [self](beast::error_code) {});
+      self->ws.async_close(self->close_reason, [self](beast::error_code) {});
     }
   });
 }
@@ -232,7 +250,7 @@ void Session::close() {
   closing = true;
   // The last messages (an error saying why) go out first.
   if (queue.empty())
-    ws.async_close(websocket::close_code::policy_error, [self = shared_from_this()](beast::error_code) {});
+    ws.async_close(close_reason, [self = shared_from_this()](beast::error_code) {});
 }
 
 std::string_view mime_type(std::string_view path) {
@@ -466,6 +484,7 @@ int run(int argc, char** argv) {
               server.options.address.c_str(), static_cast<unsigned>(acceptor.local_endpoint().port()));
   std::fflush(stdout);
   io.run();
+  server.closing.clear();  // while the event loop they post to is still there
   // Stopped: the moves accepted and not yet stored are stored, though nobody was told of them.
   disk.join();
   try {

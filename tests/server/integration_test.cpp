@@ -194,6 +194,62 @@ TEST_F(Integration, RefusalsWrongTokensAndHostileMessagesAnswerAndTheServerLives
   EXPECT_TRUE(game.step(random));
 }
 
+// Every message is JSON text: a binary frame, even one that holds a request, is refused and closes the
+// connection with the WebSocket's code for data it does not take.
+TEST_F(Integration, ABinaryFrameIsRefused) {
+  Client binary;
+  ASSERT_FALSE(binary.connect(server->port));
+  binary.ws.binary(true);
+  boost::system::error_code ec;
+  binary.ws.write(boost::asio::buffer(
+                      json::serialize(json::object{{"v", 1}, {"type", "regarder"}, {"salle", "ZZZZZZZZ"}})),
+                  ec);
+  ASSERT_FALSE(ec);
+  EXPECT_FALSE(binary.read());
+  EXPECT_EQ(binary.ws.reason().code, websocket::close_code::unknown_data);
+  EXPECT_TRUE(server->alive());
+}
+
+// Forty messages at once, just after a room is made (its write still being synced): every reply comes,
+// in order, then the errors of the rate limit, the fifth of which is followed by a proper close.
+TEST_F(Integration, EveryReplyAndTheErrorBeforeACloseReachTheDevice) {
+  std::vector<std::string> arguments = server_arguments(data.path, site.path);
+  arguments.insert(arguments.end(), {"--messages-par-seconde", "10"});  // in bursts of 20
+  ServerProcess strict(VAUREL_SERVER_BINARY, arguments);
+  Client phone;
+  ASSERT_FALSE(phone.connect(strict.port));
+  const std::string create = json::serialize(create_message(
+      "humain", {"humain", "absent", "absent", "absent", "absent"}, {device(true, {}), device(false, {0})}));
+  const std::string refused = json::serialize(json::object{
+      {"v", 1}, {"type", "jouer"}, {"joueur", 0}, {"action", "deplacer"}, {"station", 1}, {"ticket", "taxi"}});
+  // The forty frames in one write, as a device's burst arrives: masked, as a client's must be, with a
+  // key of zeros that leaves the text as it is.
+  std::string frames;
+  for (int i = 0; i < 40; ++i) {
+    const std::string& text = i == 0 ? create : refused;
+    ASSERT_LT(text.size(), 65536u);
+    frames += '\x81';
+    if (text.size() < 126) {  // the shortest length's form, as the protocol requires
+      frames += static_cast<char>(0x80 | text.size());
+    } else {
+      frames += static_cast<char>(0x80 | 126);
+      frames += static_cast<char>(text.size() >> 8);
+      frames += static_cast<char>(text.size() & 0xff);
+    }
+    frames.append(4, '\0');
+    frames += text;
+  }
+  boost::asio::write(phone.ws.next_layer(), boost::asio::buffer(frames));
+  std::vector<std::string> got;
+  while (std::optional<json::object> m = phone.read()) got.push_back(text_of(*m, "type") + text_of(*m, "code"));
+  std::vector<std::string> expected = {"salle_creee", "vue"};
+  expected.insert(expected.end(), 19, "refus");
+  expected.insert(expected.end(), 5, "erreurtrop_de_messages");
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(phone.ws.reason().code, websocket::close_code::policy_error);
+  EXPECT_TRUE(strict.alive());
+}
+
 TEST_F(Integration, AConnectionThatAnswersNoPingIsClosed) {
   std::vector<std::string> arguments = server_arguments(data.path, site.path);
   arguments.insert(arguments.end(), {"--delai-inactivite", "2"});
