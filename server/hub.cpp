@@ -1,6 +1,7 @@
 #include "server/hub.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <variant>
 
@@ -48,6 +49,46 @@ void send_presence(const Hub& hub, const std::string& code, std::vector<Outgoing
   for (ConnectionId w : p.watchers) out.push_back(Outgoing{w, text});
 }
 
+bool expert(const Room& room) { return room.game.computer_level == ComputerLevel::expert; }
+
+// The computer is to play in the room: its request is handed out, and an expert's is counted as work to
+// do and shown to the devices with the wait it is expected to take.
+void ask(Hub& hub, Room& room) {
+  Thinking& t = hub.thinking;
+  room.decision = t.next++;
+  room.shown.thinking_seconds.reset();
+  DecisionRequest request = decision_request(room);
+  if (expert(room)) {
+    const double seconds = t.expected[static_cast<std::size_t>(request.kind)];
+    t.expert_work[room.decision] = seconds;
+    t.expert_seconds += seconds;
+    room.shown.thinking_seconds = std::max(1, static_cast<int>(std::ceil(expected_wait(hub))));
+  }
+  t.asked.push_back(std::move(request));
+}
+
+// After a move or a decision: the room's next decision asked for, and its views, unless it waits for a
+// decision short enough that its views wait for it too.
+void go_on(Hub& hub, const std::string& code, std::vector<Outgoing>& out, bool views_now = false) {
+  Room& room = hub.rooms.at(code);
+  const bool waits = computer_to_play(room);
+  if (waits) ask(hub, room);
+  if (views_now || !waits || expert(room)) send_views(hub, code, out);
+}
+
+bool has_computer(const GameConfiguration& c) {
+  bool any = !c.fugitive_is_human;
+  for (int kind : c.detective_kinds) any = any || kind == computer;
+  return any;
+}
+
+// The moves a room played from `first` on, stored before anyone is told of them.
+void store_moves(Hub& hub, const Room& room, std::size_t first, std::int64_t now) {
+  hub.store->add_actions(
+      room.code, first,
+      std::vector<Action>(room.actions.begin() + static_cast<std::ptrdiff_t>(first), room.actions.end()), now);
+}
+
 std::string new_code(const Hub& hub) {
   for (;;) {
     std::string code = make_watch_code();
@@ -59,6 +100,17 @@ Reply create(Hub& hub, ConnectionId from, const CreateRequest& request, std::int
   if (const std::optional<std::string> problem = check_devices(request.configuration, request.devices)) {
     return error_reply(hub, from, ErrorMessage{"appareils_invalides", *problem}, false);
   }
+  // Nothing already accepted is refused: only a new room waits no longer than the setting allows.
+  if (hub.deferred && request.configuration.computer_level == ComputerLevel::expert &&
+      has_computer(request.configuration) && expected_wait(hub) > hub.thinking.limit_seconds) {
+    return error_reply(
+        hub, from,
+        ErrorMessage{"calcul_sature", "Le serveur a trop de coups de l'ordinateur expert à calculer "
+                                      "(attente d'environ " +
+                                          std::to_string(static_cast<int>(std::ceil(expected_wait(hub)))) +
+                                          " s) : choisissez un autre niveau, ou réessayez plus tard."},
+        false);
+  }
   std::vector<Device> devices;
   std::vector<std::string> tokens;
   for (const Seats& s : request.devices) {
@@ -66,8 +118,8 @@ Reply create(Hub& hub, ConnectionId from, const CreateRequest& request, std::int
     devices.push_back(Device{s, *hash_token(tokens.back())});
   }
   const std::string code = new_code(hub);
-  Room room =
-      make_room(*hub.board, code, make_seed(), request.configuration, std::move(devices), now, hub.players);
+  Room room = make_room(*hub.board, code, make_seed(), request.configuration, std::move(devices), now,
+                        hub.players, !hub.deferred);
   try {
     hub.store->add_room(stored_room(room));
   } catch (const std::exception&) {
@@ -84,7 +136,7 @@ Reply create(Hub& hub, ConnectionId from, const CreateRequest& request, std::int
   hub.rooms.emplace(code, std::move(room));
   hub.presence.emplace(code, std::move(p));
   hub.attached[from] = Attachment{code, 0};
-  send_views(hub, code, r.messages);
+  go_on(hub, code, r.messages, true);
   send_presence(hub, code, r.messages);
   return r;
 }
@@ -145,7 +197,7 @@ Reply play(Hub& hub, ConnectionId from, const PlayRequest& request, std::int64_t
   Room& room = hub.rooms.at(code);
   const Seats seats = room.devices[static_cast<std::size_t>(a->second.device)].seats;
   Room before = room;
-  const Verdict verdict = play_action(*hub.board, room, seats, request.action, hub.players);
+  const Verdict verdict = play_action(*hub.board, room, seats, request.action, hub.players, !hub.deferred);
   Reply r;
   if (!verdict.accepted()) {
     r.messages.push_back(Outgoing{from, refusal_text(verdict)});
@@ -153,18 +205,14 @@ Reply play(Hub& hub, ConnectionId from, const PlayRequest& request, std::int64_t
   }
   // Stored with the computer's answers before anyone is told; a move the store could not keep is undone.
   try {
-    const std::size_t first = before.actions.size();
-    hub.store->add_actions(
-        code, first,
-        std::vector<Action>(room.actions.begin() + static_cast<std::ptrdiff_t>(first), room.actions.end()),
-        now);
+    store_moves(hub, room, before.actions.size(), now);
   } catch (const std::exception&) {
     room = std::move(before);
     return error_reply(hub, from,
                        ErrorMessage{"stockage", "Le coup n'a pas pu être enregistré : rejouez-le."}, false);
   }
   room.last_active = now;
-  send_views(hub, code, r.messages);
+  go_on(hub, code, r.messages);
   return r;
 }
 
@@ -183,7 +231,8 @@ Reply replay(Hub& hub, ConnectionId from, std::int64_t now) {
   if (room.round.stage != Stage::over) {
     return error_reply(hub, from, ErrorMessage{"partie_en_cours", "La partie n'est pas terminée."}, false);
   }
-  Room next = make_room(*hub.board, code, make_seed(), room.configuration, room.devices, now, hub.players);
+  Room next = make_room(*hub.board, code, make_seed(), room.configuration, room.devices, now, hub.players,
+                        !hub.deferred);
   next.created = room.created;
   try {
     hub.store->replace_room(stored_room(next));
@@ -193,11 +242,53 @@ Reply replay(Hub& hub, ConnectionId from, std::int64_t now) {
   }
   room = std::move(next);
   Reply r;
-  send_views(hub, code, r.messages);
+  go_on(hub, code, r.messages, true);
   return r;
 }
 
 }  // namespace
+
+std::vector<DecisionRequest> take_decisions(Hub& hub) {
+  std::vector<DecisionRequest> out(std::make_move_iterator(hub.thinking.asked.begin()),
+                                   std::make_move_iterator(hub.thinking.asked.end()));
+  hub.thinking.asked.clear();
+  return out;
+}
+
+double expected_wait(const Hub& hub) {
+  return hub.thinking.expert_seconds / std::max(1, hub.thinking.workers);
+}
+
+Reply decided(Hub& hub, const DecisionResult& result, std::int64_t now) {
+  Thinking& t = hub.thinking;
+  if (const auto w = t.expert_work.find(result.number); w != t.expert_work.end()) {
+    t.expert_seconds = t.expert_work.size() == 1 ? 0 : std::max(0.0, t.expert_seconds - w->second);
+    t.expert_work.erase(w);
+    if (result.seconds > 0) {
+      double& expected = t.expected[static_cast<std::size_t>(result.kind)];
+      expected = 0.8 * expected + 0.2 * result.seconds;
+    }
+  }
+  Reply r;
+  const auto it = hub.rooms.find(result.room);
+  if (it == hub.rooms.end() || it->second.decision != result.number || !computer_to_play(it->second)) return r;
+  Room& room = it->second;
+  Room before = room;
+  room.decision = 0;
+  room.shown.thinking_seconds.reset();
+  play_decision(*hub.board, room, result.moves);
+  try {
+    store_moves(hub, room, before.actions.size(), now);
+  } catch (const std::exception&) {
+    // Not kept, so not played: the computer decides again (the same decision, from the same generator).
+    room = std::move(before);
+    ask(hub, room);
+    return r;
+  }
+  room.last_active = now;
+  go_on(hub, result.room, r.messages);
+  return r;
+}
 
 std::vector<std::string> load_rooms(Hub& hub) {
   std::vector<std::string> failed;
@@ -205,8 +296,8 @@ std::vector<std::string> load_rooms(Hub& hub) {
     try {
       Room room = replay_room(*hub.board, stored);
       // The computer's answer was lost with the stopped server: it plays it now, stored before anyone sees
-      // it.
-      if (computer_to_play(room)) {
+      // it; or, with the decisions handed out, it is asked for again.
+      if (computer_to_play(room) && !hub.deferred) {
         const std::size_t first = room.actions.size();
         advance(*hub.board, room, hub.players);
         hub.store->add_actions(stored.code, first,
@@ -217,7 +308,8 @@ std::vector<std::string> load_rooms(Hub& hub) {
       Presence p;
       p.devices.assign(room.devices.size(), 0);
       hub.presence[stored.code] = std::move(p);
-      hub.rooms[stored.code] = std::move(room);
+      Room& kept = hub.rooms[stored.code] = std::move(room);
+      if (computer_to_play(kept)) ask(hub, kept);
     } catch (const std::exception&) {
       failed.push_back(stored.code);
     }

@@ -2,7 +2,9 @@
 // network here: the server's network layer and the tests drive it alike.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <string_view>
@@ -42,6 +44,20 @@ inline constexpr int errors_before_close = 5;
 inline constexpr std::size_t watchers_per_room = 32;
 inline constexpr std::int64_t idle_room_seconds = 30LL * 24 * 3600;
 
+// The computer's decisions handed out by the hub. The expert's are long: they are served in the order
+// they were asked, each room having at most one of them waiting, and their devices are shown that the
+// computer thinks and about how long. The other levels' take well under a millisecond: their room's
+// views wait for them, as if they were made in place.
+struct Thinking {
+  std::deque<DecisionRequest> asked;  // not yet taken by the network layer
+  std::map<std::uint64_t, double> expert_work;  // the expert's requests not yet answered: the seconds each is expected to take
+  double expert_seconds = 0;                    // their sum
+  std::array<double, 2> expected{0.1, 0.1};     // seconds an expert decision takes, by kind, as last measured
+  int workers = 1;                              // the threads that work the expert's decisions out
+  double limit_seconds = 10;  // beyond this wait, no new room may be made with the expert
+  std::uint64_t next = 1;
+};
+
 struct Hub {
   const BoardGraph* board = nullptr;
   RoomStore* store = nullptr;
@@ -50,7 +66,19 @@ struct Hub {
   std::map<std::string, Presence> presence;
   std::map<ConnectionId, Attachment> attached;
   std::map<ConnectionId, int> errors;
+  // Without `deferred` the computer decides in place, before the hub answers; with it, its decisions are
+  // handed out (take_decisions) and their results taken back (decided).
+  bool deferred = false;
+  Thinking thinking;
 };
+
+// The decisions asked since the last call, in the order they were asked.
+std::vector<DecisionRequest> take_decisions(Hub& hub);
+// A decision worked out: played in its room (unless the room was removed or dealt again meanwhile: a
+// late result is dropped), with the views of what it played.
+Reply decided(Hub& hub, const DecisionResult& result, std::int64_t now);
+// How long a decision asked now would wait, in seconds, from the expert's work still to do.
+double expected_wait(const Hub& hub);
 
 // Loads every stored room and replays it; returns the codes of those that could not be replayed.
 std::vector<std::string> load_rooms(Hub& hub);

@@ -275,6 +275,10 @@ json::object public_part(const std::string& code, const GameConfiguration& confi
     v["detectives_a_jouer"] = std::move(humans);
     v["marques"] = std::move(marks);
   }
+  if (shown.thinking_seconds) {
+    v["calcul"] = json::object{{"message", "Calcul en cours... Veuillez patienter..."},
+                               {"attente", *shown.thinking_seconds}};
+  }
   if (shown.stage == Stage::over) {
     json::object end{{"issue", end_word(shown.end)}, {"message", utf8(shown.end_text)}};
     if (shown.capturer >= 0) end["detective"] = shown.capturer;

@@ -235,25 +235,56 @@ bool computer_to_play(const Room& room) {
   return false;
 }
 
-std::vector<Action> computer_decision(const BoardGraph& board, const Room& room,
-                                      const ComputerPlayers& players) {
+namespace {
+
+// The computer's decision where it is to play: the same calls on the room itself or on a request's copies,
+// so that a seed plays the same game wherever it is decided.
+std::vector<Action> decision_on(const BoardGraph& board, const GameState& game, const Round& round,
+                                Random random, const ComputerPlayers& players) {
   std::vector<Action> decision;
-  if (!computer_to_play(room)) return decision;
-  Random random = room.random;
-  if (room.round.stage == Stage::detectives) {
+  if (round.stage == Stage::detectives) {
     Action plan;
     plan.kind = ActionKind::detectives_plan;
-    plan.plan = players.detectives(board, room.game, room.round, random).plan;
+    plan.plan = players.detectives(board, game, round, random).plan;
     plan.after = random;
     decision.push_back(plan);
     return decision;
   }
-  const std::vector<Move> legs = players.fugitive(board, room.game, random);
+  const std::vector<Move> legs = players.fugitive(board, game, random);
   if (legs.empty()) decision.push_back(Action{-1, ActionKind::pass, 0, metro});
   if (legs.size() == 2) decision.push_back(Action{-1, ActionKind::double_move, 0, metro});
   for (const Move& leg : legs) decision.push_back(Action{-1, ActionKind::move, leg.station, leg.ticket});
   for (Action& a : decision) a.after = random;
   return decision;
+}
+
+}  // namespace
+
+std::vector<Action> computer_decision(const BoardGraph& board, const Room& room,
+                                      const ComputerPlayers& players) {
+  if (!computer_to_play(room)) return {};
+  return decision_on(board, room.game, room.round, room.random, players);
+}
+
+DecisionRequest decision_request(const Room& room) {
+  DecisionRequest r;
+  r.room = room.code;
+  r.number = room.decision;
+  r.kind = room.round.stage == Stage::detectives ? DecisionKind::detectives : DecisionKind::fugitive;
+  r.level = room.game.computer_level;
+  r.game = room.game;
+  r.round = room.round;
+  r.random = room.random;
+  return r;
+}
+
+DecisionResult decide(const BoardGraph& board, const DecisionRequest& request, const ComputerPlayers& players) {
+  DecisionResult result;
+  result.room = request.room;
+  result.number = request.number;
+  result.kind = request.kind;
+  result.moves = decision_on(board, request.game, request.round, request.random, players);
+  return result;
 }
 
 void play_decision(const BoardGraph& board, Room& room, const std::vector<Action>& decision) {
@@ -274,9 +305,9 @@ bool human_moved(const Room& room) {
 
 Room make_room(const BoardGraph& board, const std::string& code, std::uint64_t seed,
                const GameConfiguration& configuration, std::vector<Device> devices, std::int64_t now,
-               const ComputerPlayers& players) {
+               const ComputerPlayers& players, bool think) {
   Room room = deal_room(board, code, seed, configuration, std::move(devices), now);
-  advance(board, room, players);
+  if (think) advance(board, room, players);
   return room;
 }
 
@@ -295,7 +326,7 @@ Room rebuild_room(const BoardGraph& board, const std::string& code, std::uint64_
 }
 
 Verdict play_action(const BoardGraph& board, Room& room, const Seats& seats, const Action& action,
-                    const ComputerPlayers& players) {
+                    const ComputerPlayers& players, bool think) {
   Verdict v;
   if (action.player < -1 || action.player >= detective_count) {
     v.not_his_seat = true;
@@ -316,7 +347,7 @@ Verdict play_action(const BoardGraph& board, Room& room, const Seats& seats, con
   played.after = trial.random;
   v.refusal = record(board, trial, played);
   if (v.refusal != Refusal::accepted) return v;
-  advance(board, trial, players);
+  if (think) advance(board, trial, players);
   room = std::move(trial);
   return v;
 }

@@ -3,6 +3,10 @@
 // keeps every move, the computer's included, with its generator after each one: it is rebuilt from its
 // seed (the deal), its configuration and those moves through the rules alone, never asking a computer
 // player again, so that a stored game stays the same game when the computer players change.
+//
+// A computer decision may be worked out beside the room: the room then waits with a decision request
+// (copies of all the decision reads), and plays the result when it comes back, with the generator as the
+// decision left it, so that the game is the one a decision made in place would have played.
 #pragma once
 
 #include <array>
@@ -84,6 +88,8 @@ struct PublicRecord {
   // While human detectives may move: who, and where the computer detectives are going.
   std::vector<int> humans;
   JointMove marks{};
+  // While the computer thinks: the seconds the devices may expect to wait (none while nobody thinks).
+  std::optional<int> thinking_seconds;
 };
 
 struct Room {
@@ -102,16 +108,42 @@ struct Room {
   bool pass_drawn = false;   // whether `pass` answers the detectives' position as it stands
   int turn_start_moves = 0;  // moves made when the fugitive's turn began
   PublicRecord shown;
+  std::uint64_t decision = 0;  // the number of the decision request handed out, while the room waits for it
+};
+
+// The computer decisions a room may wait for: the fugitive's whole turn, or the computer detectives'
+// plan for one pass of the detectives' turn.
+enum class DecisionKind { fugitive, detectives };
+
+// A decision to work out, with its own copies of the game, the round and the generator. `number` is given
+// by whoever hands the request out: a result for another number is late and is dropped.
+struct DecisionRequest {
+  std::string room;
+  std::uint64_t number = 0;
+  DecisionKind kind = DecisionKind::fugitive;
+  ComputerLevel level = ComputerLevel::debutant;
+  GameState game;
+  Round round;
+  Random random;
+};
+
+struct DecisionResult {
+  std::string room;
+  std::uint64_t number = 0;
+  DecisionKind kind = DecisionKind::fugitive;
+  std::vector<Action> moves;  // as computer_decision gives them, each with the generator after it
+  double seconds = 0;         // how long it took, where that was measured
 };
 
 // Nothing, or why a room cannot be made with these devices (French, UTF-8).
 std::optional<std::string> check_devices(const GameConfiguration& configuration,
                                          const std::vector<Seats>& devices);
 
-// Deals the game and plays the computer's roles until a person must play.
+// Deals the game and plays the computer's roles until a person must play; without `think`, until a person
+// or the computer must decide.
 Room make_room(const BoardGraph& board, const std::string& code, std::uint64_t seed,
                const GameConfiguration& configuration, std::vector<Device> devices, std::int64_t now,
-               const ComputerPlayers& players = {});
+               const ComputerPlayers& players = {}, bool think = true);
 
 // The room as its stored moves left it: dealt from its seed, then every move played through the engine
 // alone, the generator set as it was after each. Throws when a stored move is refused (a store written
@@ -128,6 +160,11 @@ std::vector<Action> computer_decision(const BoardGraph& board, const Room& room,
                                       const ComputerPlayers& players);
 // Plays a decision computer_decision gave for this very position; throws if the rules refuse it.
 void play_decision(const BoardGraph& board, Room& room, const std::vector<Action>& decision);
+// The decision the computer is to make in the room, on copies; the computer must be to play.
+DecisionRequest decision_request(const Room& room);
+// Works a request out: computer_decision on the request's copies. Reads nothing but the request and the
+// board: any thread may run it.
+DecisionResult decide(const BoardGraph& board, const DecisionRequest& request, const ComputerPlayers& players);
 // Plays the computer's roles until a person must play or the game is over.
 void advance(const BoardGraph& board, Room& room, const ComputerPlayers& players);
 // Whether a person has played a move in the game yet.
@@ -140,10 +177,10 @@ struct Verdict {
   bool accepted() const { return refusal == Refusal::accepted && !not_his_seat; }
 };
 
-// Plays one move of a person holding `seats`, then the computer's roles until a person must play. A refused
-// move leaves the room as it was.
+// Plays one move of a person holding `seats`, then the computer's roles until a person must play (without
+// `think`, up to the computer's next decision). A refused move leaves the room as it was.
 Verdict play_action(const BoardGraph& board, Room& room, const Seats& seats, const Action& action,
-                    const ComputerPlayers& players = {});
+                    const ComputerPlayers& players = {}, bool think = true);
 
 // Whether the fugitive has begun his turn without ending it: a double move announced, or its first leg
 // played with the second to come.

@@ -18,6 +18,7 @@ var ticketNumbers = {metro: 0, bus: 1, taxi: 2, black: 3};
 function compactView(m, awaiting) {
   var lines = ['vue'];
   if (awaiting) lines.push('attente');
+  if (m.calcul) lines.push('calcul ' + m.calcul.attente);
   var seats = m.sieges || {vaurel: false, detectives: []};
   var held = [0, 0, 0, 0, 0];
   (seats.detectives || []).forEach(function(d) { held[d] = 1; });
@@ -134,6 +135,7 @@ function handToGame(text) {
 // Whose turn it is, while others play, said in the page as in the game's prompt area.
 function turnText(m) {
   if (m.tour == 'fin') return 'La partie est terminée.';
+  if (m.calcul) return 'L\'ordinateur calcule son coup (environ ' + m.calcul.attente + ' s)…';
   var seats = m.sieges || {vaurel: false, detectives: []};
   if (m.tour == 'vaurel') return seats.vaurel ? 'À vous de jouer.' : 'Au tour du vaurel…';
   var others = (m.detectives_a_jouer || []).filter(function(d) { return seats.detectives.indexOf(d) < 0; });

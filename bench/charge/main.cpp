@@ -1,11 +1,14 @@
 // vaurel-charge: a load program for vaurel-serveur. It starts the server on a free port of 127.0.0.1
 // with a fresh data folder, opens N rooms, each with its devices as WebSocket clients (the fugitive's,
 // the human detectives', a watcher), and plays whole games, each device picking at random among the
-// moves its own view offers, with a pause between moves as people take. It reports the time from a
-// move to every device's view of it (median and 99th percentile), the server's memory per room and
-// its CPU, and its own CPU and lateness: it shares the machine with the server.
-//   vaurel-charge --serveur build/vaurel-serveur --salles 1000 [--pause-ms 1000] [--graine S] [--dossier
-//   /tmp]
+// moves its own view offers, with a pause between moves as people take. The rooms' computer detectives
+// play at one level (--niveau), and --experts N more rooms play against the expert. For each group it
+// reports the time from a move to every device's view of it (median and 99th percentile), that is, where
+// the move hands the turn to the computer, to its answer; and how many of the expert's decisions the
+// server served each second. Then the server's memory per room and its CPU, and the load program's own
+// CPU and lateness: it shares the machine with the server.
+//   vaurel-charge --serveur build/vaurel-serveur --salles 1000 [--niveau debutant] [--experts 100]
+//   [--duree S] [--pause-ms 1000] [--graine S] [--dossier /tmp] [--coeurs-serveur 0,1] [--calcul N]
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -60,23 +63,32 @@ struct Connection : std::enable_shared_from_this<Connection> {
   }
 };
 
+// The rooms of one level and what they measured.
+struct Group {
+  std::string level;
+  int rooms = 0, finished = 0, refusals = 0;
+  long decisions = 0;  // the computer's decisions the watchers were told of: views saying it thinks
+  std::vector<double> latencies_ms;
+};
+
 struct Load {
   asio::io_context io;
   int port = 0;
   int pause_ms = 1000;
-  std::vector<double> latencies_ms;
-  int rooms = 0, ready = 0, finished = 0, refusals = 0, failures = 0;
+  int rooms = 0, ready = 0, finished = 0, failures = 0;
+  bool stopping = false;  // the time given is over: no more moves
   Random random = make_random(1);
 };
 
 struct Room {
   Load& load;
+  Group& group;
   std::shared_ptr<Connection> c[3];  // the fugitive's device (which creates), the detectives', a watcher
   std::string code, detectives_token;
   Clock::time_point sent;
   bool in_flight = false, over = false;
   asio::steady_timer timer;
-  explicit Room(Load& l) : load(l), timer(l.io) {}
+  Room(Load& l, Group& g) : load(l), group(g), timer(l.io) {}
 
   void later() {
     timer.expires_after(
@@ -86,6 +98,7 @@ struct Room {
     });
   }
   void move() {
+    if (load.stopping) return;
     for (int i = 0; i < 2; ++i) {
       if (!c[i]->view) continue;
       if (std::optional<json::object> m = choose_move(*c[i]->view, load.random)) {
@@ -111,13 +124,17 @@ struct Room {
       return;
     }
     if (type == "refus" || type == "erreur") {
-      ++load.refusals;
+      ++group.refusals;
       in_flight = false;
       later();
       return;
     }
     const bool first = !from.view;
+    // The computer thinks: its answer is the view that follows.
+    const bool thinking = message.contains("calcul");
+    if (thinking && from.index == 2 && load.ready == load.rooms && !load.stopping) ++group.decisions;
     from.view = std::move(message);
+    if (thinking && !first) return;
     from.heard = true;
     if (first) {
       if (c[0]->view && c[1]->view && c[2]->view) {
@@ -130,12 +147,13 @@ struct Room {
     if (!(c[1]->heard && c[2]->heard) && !fugitive_turn_goes_on(*c[0]->view)) return;
     in_flight = false;
     // Only once every room is open and playing: the opening burst is another measure.
-    if (load.ready == load.rooms) {
-      load.latencies_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+    if (load.ready == load.rooms && !load.stopping) {
+      group.latencies_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
     }
     if (text_of(*c[2]->view, "tour") == "fin") {
       over = true;
       ++load.finished;
+      ++group.finished;
       for (auto& k : c) {
         beast::error_code ignored;
         k->ws.next_layer().close(ignored);
@@ -217,7 +235,8 @@ double percentile(std::vector<double> v, double p) {
 
 int main(int argc, char** argv) {
   std::string binary = "build/vaurel-serveur";
-  int rooms = 100;
+  int rooms = 100, experts = 0, duration = 0;
+  std::string level = "debutant", server_cores, thinkers;
   std::string base = "/tmp";  // /dev/shm: a store whose syncs cost nothing, to see the server's own time
   Load load;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -226,6 +245,15 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--pause-ms")) load.pause_ms = std::max(1, std::atoi(argv[i + 1]));
     if (!std::strcmp(argv[i], "--dossier")) base = argv[i + 1];
     if (!std::strcmp(argv[i], "--graine")) load.random = make_random(std::strtoull(argv[i + 1], nullptr, 10));
+    if (!std::strcmp(argv[i], "--niveau")) level = argv[i + 1];
+    if (!std::strcmp(argv[i], "--experts")) experts = std::max(0, std::atoi(argv[i + 1]));
+    if (!std::strcmp(argv[i], "--duree")) duration = std::max(0, std::atoi(argv[i + 1]));
+    if (!std::strcmp(argv[i], "--coeurs-serveur")) server_cores = argv[i + 1];
+    if (!std::strcmp(argv[i], "--calcul")) thinkers = argv[i + 1];
+  }
+  if (level != "debutant" && level != "confirme" && level != "expert") {
+    std::fprintf(stderr, "vaurel-charge : niveau inconnu : %s\n", level.c_str());
+    return 2;
   }
   rlimit files{};
   getrlimit(RLIMIT_NOFILE, &files);
@@ -234,29 +262,67 @@ int main(int argc, char** argv) {
 
   std::string folder = base + "/vaurel-charge-XXXXXX";
   const std::string data = ::mkdtemp(folder.data());
-  ServerProcess server(binary, {"--donnees", data, "--port", "0", "--connexions-par-adresse", "100000",
-                                "--salles-par-heure", "100000", "--messages-par-seconde", "1000"});
+  std::vector<std::string> arguments = {"--donnees", data, "--port", "0", "--connexions-par-adresse", "100000",
+                                       "--salles-par-heure", "100000", "--messages-par-seconde", "1000"};
+  if (!thinkers.empty()) arguments.insert(arguments.end(), {"--calcul", thinkers});
+  // Pinned by taskset, which becomes the server: its pid is the server's.
+  if (!server_cores.empty()) {
+    arguments.insert(arguments.begin(), {"-c", server_cores, binary});
+    binary = "/usr/bin/taskset";
+  }
+  ServerProcess server(binary, arguments);
   load.port = server.port;
-  load.rooms = rooms;
+  load.rooms = rooms + experts;
+  std::vector<Group> groups(experts > 0 ? 2 : 1);
+  groups[0].level = level;
+  groups[0].rooms = rooms;
+  if (experts > 0) {
+    groups[1].level = "expert";
+    groups[1].rooms = experts;
+  }
   const long base_kib = memory_kib(server.pid);
   const double base_cpu = cpu_seconds(server.pid);
   const auto start = Clock::now();
 
   std::vector<std::unique_ptr<Room>> all;
-  for (int r = 0; r < rooms; ++r) {
-    all.push_back(std::make_unique<Room>(load));
+  int placed_experts = 0;
+  for (int r = 0; r < load.rooms; ++r) {
+    // The expert's rooms spread among the others.
+    const bool expert = experts > 0 && placed_experts < experts && r % std::max(1, load.rooms / experts) == 0;
+    placed_experts += expert;
+    Group& group = groups[expert ? 1 : 0];
+    all.push_back(std::make_unique<Room>(load, group));
     for (int k = 0; k < 3; ++k) all.back()->c[k] = std::make_shared<Connection>(load.io, *all.back(), k);
-    all.back()->c[0]->start(
-        load.port,
-        json::serialize(create_message("humain", {"humain", "humain", "ordinateur", "humain", "ordinateur"},
-                                       {device(true, {}), device(false, {0, 1, 3})})));
+    json::object create = create_message("humain", {"humain", "humain", "ordinateur", "humain", "ordinateur"},
+                                         {device(true, {}), device(false, {0, 1, 3})});
+    create["configuration"].as_object()["niveau"] = group.level;
+    all.back()->c[0]->start(load.port, json::serialize(create));
+  }
+  // The time given: once it is over, no device moves any more and the connections close.
+  asio::steady_timer end_timer(load.io);
+  Clock::time_point measured_from{};
+  if (duration > 0) {
+    end_timer.expires_after(std::chrono::seconds(duration));
+    end_timer.async_wait([&](beast::error_code ec) {
+      if (ec) return;
+      load.stopping = true;
+      for (auto& room : all) {
+        room->timer.cancel();
+        room->over = true;
+        for (auto& k : room->c) {
+          beast::error_code ignored;
+          k->ws.next_layer().close(ignored);
+        }
+      }
+    });
   }
   // Memory is read once every room is open and playing.
   long peak_kib = 0;
   asio::steady_timer probe(load.io);
   std::function<void()> sample = [&] {
     peak_kib = std::max(peak_kib, memory_kib(server.pid));
-    if (load.finished + load.failures < rooms) {
+    if (load.ready == load.rooms && measured_from == Clock::time_point{}) measured_from = Clock::now();
+    if (!load.stopping && load.finished + load.failures < load.rooms) {
       probe.expires_after(std::chrono::milliseconds(200));
       probe.async_wait([&](beast::error_code) { sample(); });
     }
@@ -272,7 +338,7 @@ int main(int argc, char** argv) {
       if (ec) return;
       if (load.ready == load.rooms)
         lag_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - want).count());
-      if (load.finished + load.failures < rooms) tick();
+      if (!load.stopping && load.finished + load.failures < load.rooms) tick();
     });
   };
   tick();
@@ -281,19 +347,28 @@ int main(int argc, char** argv) {
   load.io.run();
   rusage self_after{};
   getrusage(RUSAGE_SELF, &self_after);
-  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  const Clock::time_point stop = Clock::now();
+  const double wall = std::chrono::duration<double>(stop - start).count();
+  const double measured =
+      measured_from == Clock::time_point{} ? 0 : std::chrono::duration<double>(stop - measured_from).count();
   const double cpu = cpu_seconds(server.pid) - base_cpu;
   server.kill(SIGTERM);
   std::filesystem::remove_all(data);
 
-  std::printf("salles %d, parties finies %d, échecs %d, refus %d, coups %zu en %.1f s\n", rooms,
-              load.finished, load.failures, load.refusals, load.latencies_ms.size(), wall);
+  std::printf("salles %d, parties finies %d, échecs %d, en %.1f s (%.1f s une fois toutes en jeu)\n", load.rooms,
+              load.finished, load.failures, wall, measured);
   std::printf("(mesuré une fois toutes les salles ouvertes et en jeu)\n");
-  std::printf("coup -> vue de chaque appareil : médiane %.2f ms, 99e centile %.2f ms, max %.2f ms\n",
-              percentile(load.latencies_ms, 0.5), percentile(load.latencies_ms, 0.99),
-              percentile(load.latencies_ms, 1.0));
+  for (const Group& g : groups) {
+    std::printf("%d salles %s : parties finies %d, refus %d, coups %zu ; décisions de l'ordinateur montrées : %ld "
+                "(%.1f par seconde)\n",
+                g.rooms, g.level.c_str(), g.finished, g.refusals, g.latencies_ms.size(), g.decisions,
+                measured > 0 ? static_cast<double>(g.decisions) / measured : 0.0);
+    std::printf("  coup -> vue de chaque appareil (réponse de l'ordinateur comprise) : médiane %.2f ms, "
+                "99e centile %.2f ms, max %.2f ms\n",
+                percentile(g.latencies_ms, 0.5), percentile(g.latencies_ms, 0.99), percentile(g.latencies_ms, 1.0));
+  }
   std::printf("mémoire du serveur : %ld Kio au départ, %ld Kio au plus haut, %.1f Kio par salle\n", base_kib,
-              peak_kib, static_cast<double>(peak_kib - base_kib) / rooms);
+              peak_kib, static_cast<double>(peak_kib - base_kib) / load.rooms);
   std::printf("processeur du serveur : %.1f s en %.1f s (%.0f %% d'un cœur)\n", cpu, wall, 100 * cpu / wall);
   const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
   const double own = seconds(self_after.ru_utime) + seconds(self_after.ru_stime) -

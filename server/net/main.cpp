@@ -1,6 +1,10 @@
 // vaurel-serveur: the game's pages over HTTP and the rooms over a WebSocket at /jeu, on Boost.Beast and
 // Asio. One thread runs every connection and the rooms, so the hub needs no lock; another syncs the
-// store's writes, and no message leaves before the writes made before it are synced.
+// store's writes, and no message leaves before the writes made before it are synced. The computer never
+// thinks on that thread: its decisions are worked out by threads of their own, each on its own copy of
+// the room's game, and played back on the network thread.
+#include <sched.h>
+
 #include <boost/asio.hpp>
 #include <boost/beast.hpp>
 #include <chrono>
@@ -95,6 +99,27 @@ struct Server {
   GroupCommit commits;
   asio::thread_pool* disk = nullptr;  // one thread: the only one that touches the store once started
   bool turn_end_posted = false;
+
+  // The expert's decisions, served in the order they were asked; the other levels' on a thread of their
+  // own, so that they never wait behind the expert's.
+  asio::thread_pool* thinkers = nullptr;
+  asio::thread_pool* quick = nullptr;
+
+  // Hands out the decisions the hub asked for since the last call; each comes back to this thread.
+  void think() {
+    for (DecisionRequest& request : take_decisions(hub)) {
+      asio::thread_pool& pool = request.level == ComputerLevel::expert ? *thinkers : *quick;
+      asio::post(pool, [this, players = hub.players, request = std::move(request)] {
+        const auto start = std::chrono::steady_clock::now();
+        DecisionResult result = decide(board, request, players);
+        result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        asio::post(*io, [this, result = std::move(result)] {
+          deliver(decided(hub, result, unix_now()), 0);
+          think();
+        });
+      });
+    }
+  }
 
   void deliver(const Reply& reply, Session& from) { deliver(reply, from.id); }
 
@@ -212,6 +237,7 @@ void Session::read() {
       const Reply r = receive(s.server.hub, s.id, text, unix_now(), may);
       if (s.server.hub.rooms.size() > rooms) s.server.rooms_made[s.address].push_back(unix_now());
       s.server.deliver(r, s);
+      s.server.think();
     }
     if (s.closing) return;
     if (s.server.close_pending(s)) {
@@ -418,6 +444,14 @@ void accept(Server& server, tcp::acceptor& acceptor) {
       });
 }
 
+// The cores this process may run on (taskset counts), less the network thread's.
+int default_thinkers() {
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  const int cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 2;
+  return std::max(1, cores - 1);
+}
+
 int run(int argc, char** argv) {
   Server server;
   if (const std::optional<std::string> problem = parse_options(argc, argv, server.options)) {
@@ -453,12 +487,21 @@ int run(int argc, char** argv) {
       return 1;
     }
   }
+  // The computer's decisions are handed out from now on, those of rooms stopped while it decided included.
+  const int thinkers = server.options.thinkers > 0 ? server.options.thinkers : default_thinkers();
+  server.hub.deferred = true;
+  server.hub.thinking.workers = thinkers;
+  server.hub.thinking.limit_seconds = server.options.thinking_limit_seconds;
   for (const std::string& code : load_rooms(server.hub)) {
     std::fprintf(stderr, "vaurel-serveur : la salle %s n'a pas pu être reprise\n", code.c_str());
   }
   server.hub.store = &server.commits.store();
   asio::thread_pool disk(1);
   server.disk = &disk;
+  asio::thread_pool thinking(static_cast<std::size_t>(thinkers));
+  asio::thread_pool quick(1);
+  server.thinkers = &thinking;
+  server.quick = &quick;
 
   asio::io_context io;
   server.io = &io;
@@ -478,6 +521,7 @@ int run(int argc, char** argv) {
     return 1;
   }
   accept(server, acceptor);
+  server.think();  // the rooms found waiting for the computer
   asio::signal_set signals(io, SIGINT, SIGTERM);
   signals.async_wait([&io](beast::error_code, int) { io.stop(); });
   std::printf("vaurel-serveur : %zu salles reprises, écoute sur http://%s:%u/\n", server.hub.rooms.size(),
@@ -485,7 +529,12 @@ int run(int argc, char** argv) {
   std::fflush(stdout);
   io.run();
   server.closing.clear();  // while the event loop they post to is still there
-  // Stopped: the moves accepted and not yet stored are stored, though nobody was told of them.
+  // Stopped: the decisions under way are left, the moves accepted and not yet stored are stored, though
+  // nobody was told of them.
+  thinking.stop();
+  quick.stop();
+  thinking.join();
+  quick.join();
   disk.join();
   try {
     if (server.commits.in_flight()) server.commits.committed();

@@ -27,6 +27,10 @@ const char* const help_text =
     "  --mandataire ADRESSE     adresse d'un mandataire (proxy) de confiance : pour ses connexions,\n"
     "                           les limites par adresse comptent l'adresse du client donnée par\n"
     "                           l'en-tête X-Forwarded-For ; option répétable\n"
+    "  --calcul N               fils de calcul des coups de l'ordinateur expert (par défaut :\n"
+    "                           le nombre de cœurs moins un, au moins 1)\n"
+    "  --attente-calcul S       au-delà de cette attente estimée des calculs de l'expert, en\n"
+    "                           secondes, une salle où il joue est refusée (par défaut 10)\n"
     "  --help                   affiche cette aide\n";
 
 namespace {
@@ -101,6 +105,10 @@ std::optional<std::string> parse_options(int argc, char** argv, ServerOptions& o
       if (!number(1, 100000, o.messages_per_second)) return "nombre de messages invalide";
     } else if (arg == "--delai-inactivite") {
       if (!number(2, 3600, o.idle_seconds)) return "délai invalide";
+    } else if (arg == "--calcul") {
+      if (!number(1, 1024, o.thinkers)) return "nombre de fils de calcul invalide";
+    } else if (arg == "--attente-calcul") {
+      if (!number(1, 86400, o.thinking_limit_seconds)) return "attente de calcul invalide";
     } else {
       return "option inconnue ou incomplète : " + std::string(arg);
     }

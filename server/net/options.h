@@ -21,6 +21,8 @@ struct ServerOptions {
   int rooms_per_hour = 20;
   int messages_per_second = 10;  // with a burst of twice as many
   int idle_seconds = 60;         // a connection that answers no ping for this long is closed
+  int thinkers = 0;              // threads for the expert's decisions; 0: the cores less one, at least one
+  int thinking_limit_seconds = 10;  // beyond this wait for the expert, no new room is made with him
   bool help = false;
 };
 

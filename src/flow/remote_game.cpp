@@ -155,6 +155,9 @@ std::optional<RemoteView> read_remote_view(std::string_view compact) {
     } else if (l.keyword == "attente") {
       expect_count(l, 0, 0);
       v.awaiting_devices = true;
+    } else if (l.keyword == "calcul") {
+      expect_count(l, 1, 1);
+      v.computer_thinking = true;
     } else if (l.keyword == "joue_detective") {
       expect_count(l, 1, 1);
       v.detective_turns.push_back(RemoteDetectiveTurn{detective_of(n[0]), {}});
@@ -176,6 +179,7 @@ std::optional<RemoteView> read_remote_view(std::string_view compact) {
 
 std::string remote_waiting_text(const RemoteView& v) {
   if (v.awaiting_devices) return std::string("En attente des joueurs invités..."_l1);
+  if (v.computer_thinking) return std::string("Calcul en cours... Veuillez patienter..."_l1);
   if (v.turn == RemoteTurn::fugitive) return std::string("Au tour du vaurel..."_l1);
   for (int d : v.detectives_to_play) {
     if (!v.holds_detectives[d]) {

@@ -26,6 +26,7 @@
 //   dest_detective N K S ...   his destinations by ticket K
 //   attente                    invited devices have not all come yet: the game has not begun, and
 //                              this device plays none of its turns meanwhile
+//   calcul S                   the computer is thinking; the server expects it to take about S seconds
 //   refus                      the server refused this device's last move (the page says why)
 //
 // Tickets are numbered as the game numbers them: 0 métro, 1 bus, 2 taxi, 3 black.
@@ -80,6 +81,7 @@ struct RemoteView {
   std::optional<RemoteFugitiveTurn> fugitive_turn;
   std::vector<RemoteDetectiveTurn> detective_turns;
   bool awaiting_devices = false;
+  bool computer_thinking = false;
 };
 
 // A server message in its compact form: a view, or a refusal (nothing). Throws std::invalid_argument

@@ -240,7 +240,8 @@ TEST(RemoteGame, RefusesWhatIsNotAView) {
   for (const char* text :
        {"", "bonjour", "vue\ntour 3", "vue\ncoups x", "vue\ndetective 5 0", "vue\ndetective 0 1 50",
         "vue\nvaurel 1 2 3 4 5 199", "vue\ndest_vaurel 2 5", "vue\njoue_detective 0\ndest_detective 1 2 5",
-        "vue\ntickets 4", "vue\nlieux 3", "vue\nattente 1"}) {
+        "vue\ntickets 4", "vue\nlieux 3", "vue\nattente 1",
+        "vue\ncalcul", "vue\ncalcul 1 2"}) {
     SCOPED_TRACE(text);
     EXPECT_THROW(read_remote_view(text), std::invalid_argument);
   }
@@ -252,6 +253,8 @@ TEST(RemoteGame, SaysWhoseTurnItIs) {
       {view_start("0 1 0 0 0 0", 1) + "\na_jouer 0 1", "Au tour du détective jaune..."},
       {view_start("1 0 0 0 0 0", 1), "Au tour des détectives..."},
       {fugitive_turn_view("joue_vaurel 21 0 1 0 0 0") + "\nattente", "En attente des joueurs invités..."},
+      {view_start("0 1 0 0 0 0", 0) + "\ncalcul 12", "Calcul en cours... Veuillez patienter..."},
+      {view_start("1 0 0 0 0 0", 1) + "\ncalcul 1", "Calcul en cours... Veuillez patienter..."},
   };
   for (const auto& [view, text] : cases) {
     EXPECT_EQ(remote_waiting_text(*read_remote_view(view)), latin1_from_utf8(text));

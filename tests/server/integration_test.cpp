@@ -39,6 +39,19 @@ std::vector<std::string> server_arguments(const fs::path& data, const fs::path& 
           "200"};
 }
 
+// The next message past the views that say the computer thinks (counted in `thinking`); with no count,
+// the next message.
+std::optional<json::object> past_thinking(Client& c, int* thinking) {
+  for (;;) {
+    std::optional<json::object> m = c.read();
+    if (!m || !thinking || !m->contains("calcul")) return m;
+    EXPECT_EQ(text_of(m->at("calcul").as_object(), "message"), "Calcul en cours... Veuillez patienter...");
+    EXPECT_GE(m->at("calcul").as_object().at("attente").as_int64(), 1);
+    EXPECT_FALSE(m->contains("a_jouer"));
+    ++*thinking;
+  }
+}
+
 // A room of a human fugitive on one device and three human detectives on another, with a watcher.
 struct Game {
   int port;
@@ -48,10 +61,12 @@ struct Game {
   std::string room, fugitive_token, detectives_token;
   std::optional<json::object> last_fugitive, last_detectives, last_watcher;
 
-  explicit Game(int port) : port(port) {
+  explicit Game(int port, const char* level = "debutant") : port(port) {
     EXPECT_FALSE(fugitive->connect(port));
-    fugitive->send(create_message("humain", {"humain", "humain", "ordinateur", "humain", "absent"},
-                                  {device(true, {}), device(false, {0, 1, 3})}));
+    json::object create = create_message("humain", {"humain", "humain", "ordinateur", "humain", "absent"},
+                                         {device(true, {}), device(false, {0, 1, 3})});
+    create["configuration"].as_object()["niveau"] = level;
+    fugitive->send(create);
     const json::object created = *fugitive->read();
     room = text_of(created, "salle");
     fugitive_token = text_of(created, "jeton");
@@ -70,8 +85,9 @@ struct Game {
   }
   bool over() const { return last_watcher && text_of(*last_watcher, "tour") == "fin"; }
   // One move of whoever must play; each of the three connections then hears of it, but for a step of
-  // the fugitive's turn that is not its end, which only his device hears of.
-  bool step(Random& random) {
+  // the fugitive's turn that is not its end, which only his device hears of (past the views that say the
+  // computer thinks, counted in `thinking` where given).
+  bool step(Random& random, int* thinking = nullptr) {
     Client* mover = fugitive.get();
     std::optional<json::object> move = choose_move(*last_fugitive, random);
     if (!move) {
@@ -79,10 +95,10 @@ struct Game {
       move = choose_move(*last_detectives, random);
     }
     if (!move || !mover->send(*move)) return false;
-    last_fugitive = fugitive->read();
+    last_fugitive = past_thinking(*fugitive, thinking);
     if (last_fugitive && fugitive_turn_goes_on(*last_fugitive)) return true;
-    last_detectives = detectives->read();
-    last_watcher = watcher->read();
+    last_detectives = past_thinking(*detectives, thinking);
+    last_watcher = past_thinking(*watcher, thinking);
     return last_fugitive && last_detectives && last_watcher && text_of(*last_watcher, "type") == "vue";
   }
 };
@@ -435,6 +451,114 @@ TEST_F(Integration, AServerKilledInTheMiddleOfGamesGoesOnWhereItWas) {
       ASSERT_TRUE(game->step(random));
     }
   }
+}
+
+// Against the expert: every move hands the turn to the computer, whose thinking each connection is shown
+// before its answer. While it thinks, the fugitive's device plays out of turn and the detectives' device
+// leaves and comes back; then the server is killed with decisions in flight, and started again, every
+// device finds every move it was told of, and the games go on.
+TEST_F(Integration, AServerKilledWhileTheExpertThinksKeepsEveryMoveItTold) {
+  Random random = make_random(test_seed());
+  std::vector<std::unique_ptr<Game>> games;
+  for (int g = 0; g < 3; ++g) games.push_back(std::make_unique<Game>(server->port, "expert"));
+  int thinking = 0;
+  // The fugitive's first move: the expert plans his detectives.
+  for (auto& game : games) {
+    // (A double move is begun, then played, before the turn is over.)
+    std::optional<json::object> m, shown = game->last_fugitive;
+    for (int legs = 0; legs < 3 && shown && !shown->contains("calcul"); ++legs) {
+      m = choose_move(*shown, random);
+      ASSERT_TRUE(m);
+      ASSERT_TRUE(game->fugitive->send(*m));
+      shown = game->fugitive->read();
+    }
+    // Told of his move and that the computer thinks...
+    ASSERT_TRUE(shown && shown->contains("calcul"));
+    EXPECT_GE(shown->at("coups_joues").as_int64(), 1);
+    // ... he plays again, out of turn whether the computer has answered yet or not.
+    ASSERT_TRUE(game->fugitive->send(*m));
+    game->detectives->close();
+    game->join_detectives();
+    if (game->last_detectives->contains("calcul")) game->last_detectives = past_thinking(*game->detectives, &thinking);
+    // The refusal and the computer's answer, in either order.
+    int refusals = 0;
+    for (int i = 0; i < 2; ++i) {
+      std::optional<json::object> m = past_thinking(*game->fugitive, &thinking);
+      ASSERT_TRUE(m);
+      if (text_of(*m, "type") == "refus") {
+        EXPECT_EQ(text_of(*m, "raison"), "pas_son_tour");
+        ++refusals;
+      } else {
+        game->last_fugitive = m;
+      }
+    }
+    EXPECT_EQ(refusals, 1);
+    // The watcher saw each leg of the fugitive's turn too, none showing where he went.
+    do {
+      game->last_watcher = past_thinking(*game->watcher, &thinking);
+    } while (game->last_watcher && text_of(*game->last_watcher, "tour") == "vaurel");
+    ASSERT_TRUE(game->last_fugitive && game->last_detectives && game->last_watcher);
+    EXPECT_TRUE(game->last_detectives->contains("a_jouer"));
+    EXPECT_EQ(text_of(*game->last_watcher, "tour"), "detectives");
+  }
+  for (int kill = 0; kill < 2; ++kill) {
+    // A detective's move in every room, told back with the computer thinking on it: then the kill.
+    std::vector<json::object> told;
+    for (auto& game : games) {
+      if (game->over()) {
+        told.push_back(*game->last_watcher);
+        continue;
+      }
+      std::optional<json::object> m = choose_move(*game->last_detectives, random);
+      Client* mover = game->detectives.get();
+      if (!m) {
+        m = choose_move(*game->last_fugitive, random);
+        mover = game->fugitive.get();
+      }
+      ASSERT_TRUE(m);
+      ASSERT_TRUE(mover->send(*m));
+      const std::optional<json::object> seen = game->watcher->read();
+      ASSERT_TRUE(seen);
+      told.push_back(*seen);
+    }
+    server->kill(SIGKILL);
+    start();
+    for (std::size_t g = 0; g < games.size(); ++g) {
+      Game& game = *games[g];
+      game.port = server->port;
+      game.watcher = std::make_unique<Client>();
+      EXPECT_FALSE(game.watcher->connect(server->port));
+      game.watcher->send(json::object{{"v", 1}, {"type", "regarder"}, {"salle", game.room}});
+      std::optional<json::object> now = game.watcher->read();
+      if (now && now->contains("calcul")) now = past_thinking(*game.watcher, &thinking);
+      ASSERT_TRUE(now && text_of(*now, "type") == "vue") << "game " << g;
+      // No person has moved since: what they were told stands, the computer's answer at most added.
+      const json::object& before = told[g];
+      EXPECT_EQ(now->at("coups_joues"), before.at("coups_joues")) << "game " << g;
+      EXPECT_EQ(now->at("tickets_utilises"), before.at("tickets_utilises")) << "game " << g;
+      for (int d : {0, 1, 3}) {
+        EXPECT_EQ(now->at("detectives").as_array()[d].at("station"),
+                  before.at("detectives").as_array()[d].at("station"))
+            << "game " << g << ", detective " << d;
+      }
+      game.last_watcher = now;
+      game.fugitive = std::make_unique<Client>();
+      EXPECT_FALSE(game.fugitive->connect(server->port));
+      game.fugitive->send(json::object{
+          {"v", 1}, {"type", "rejoindre"}, {"salle", game.room}, {"jeton", game.fugitive_token}});
+      game.last_fugitive = past_thinking(*game.fugitive, &thinking);
+      game.detectives = std::make_unique<Client>();
+      game.join_detectives();
+      if (game.last_detectives && game.last_detectives->contains("calcul"))
+        game.last_detectives = past_thinking(*game.detectives, &thinking);
+      ASSERT_TRUE(game.last_fugitive && game.last_detectives);
+    }
+  }
+  // And the games go on.
+  for (auto& game : games) {
+    for (int s = 0; s < 3 && !game->over(); ++s) ASSERT_TRUE(game->step(random, &thinking));
+  }
+  EXPECT_GT(thinking, 0);
 }
 
 }  // namespace
