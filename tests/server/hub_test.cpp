@@ -439,8 +439,8 @@ TEST(Hub, WatchersGetThePublicViewAndRoomsIdleForThirtyDaysGo) {
 }
 
 // While the fugitive's turn is in progress the detectives and the watchers learn nothing of it: after
-// the first leg of his double move they still see what they saw when his turn began; once it is over
-// they learn it whole.
+// the first leg of his double move they still see what they saw when his turn began, and so does a
+// watcher who comes in then; once it is over they learn it whole.
 TEST(Hub, NothingOfTheFugitivesTurnIsShownBeforeItIsOver) {
   TwoDevices t;
   t.send(3, json::object{{"v", 1}, {"type", "regarder"}, {"salle", t.room}});
@@ -454,8 +454,10 @@ TEST(Hub, NothingOfTheFugitivesTurnIsShownBeforeItIsOver) {
       << "his second leg is still to come";
   EXPECT_EQ(t.last(2), detectives_before);
   EXPECT_EQ(t.last(3), watcher_before);
+  t.send(4, json::object{{"v", 1}, {"type", "regarder"}, {"salle", t.room}});
+  EXPECT_EQ(t.last(4), watcher_before);
   t.send(1, t.free_leg());
-  for (server::ConnectionId c : {2, 3}) {
+  for (server::ConnectionId c : {2, 3, 4}) {
     EXPECT_EQ(t.last(c).at("coups_joues").as_int64(), 2);
     EXPECT_EQ(t.last(c).at("tickets_utilises").as_array().size(), 1u);
   }
