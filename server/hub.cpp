@@ -26,13 +26,22 @@ void send_views(const Hub& hub, const std::string& code, std::vector<Outgoing>& 
   const Room& room = hub.rooms.at(code);
   const Presence& p = hub.presence.at(code);
   const bool his_turn_goes_on = fugitive_turn_in_progress(room);
+  // What every view shares is written once, for the first view that needs it.
+  std::optional<SharedView> shared;
+  const auto common = [&]() -> const SharedView& {
+    if (!shared) shared = shared_view(room);
+    return *shared;
+  };
   for (std::size_t d = 0; d < p.devices.size(); ++d) {
     if (p.devices[d] == 0) continue;
     if (his_turn_goes_on && !room.devices[d].seats.fugitive) continue;
-    out.push_back(Outgoing{p.devices[d], device_view(*hub.board, room, static_cast<int>(d))});
+    out.push_back(Outgoing{p.devices[d],
+                           room.devices[d].seats.fugitive
+                               ? device_view(*hub.board, room, static_cast<int>(d))
+                               : device_view(*hub.board, room, static_cast<int>(d), common())});
   }
   if (!p.watchers.empty() && !his_turn_goes_on) {
-    const std::string view = watcher_view(room);
+    const std::string view = watcher_view(common());
     for (ConnectionId w : p.watchers) out.push_back(Outgoing{w, view});
   }
 }

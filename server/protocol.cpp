@@ -502,6 +502,27 @@ std::string watcher_view(const Room& room) {
   return json::serialize(v);
 }
 
+SharedView shared_view(const Room& room) {
+  SharedView shared{json::serialize(public_part(room.code, room.configuration, room.shown))};
+  shared.head.pop_back();  // the object's closing brace: each view adds its own fields first
+  return shared;
+}
+
+std::string watcher_view(const SharedView& shared) {
+  return shared.head + ",\"sieges\":" + json::serialize(seats_object(Seats{})) + "}";
+}
+
+std::string device_view(const BoardGraph& board, const Room& room, int device, const SharedView& shared) {
+  const Seats& seats = room.devices[static_cast<std::size_t>(device)].seats;
+  // The fugitive's own station goes inside the shared part: his view is made whole.
+  if (seats.fugitive) return device_view(board, room, device);
+  json::object mine;
+  add_detectives_part(board, room, seats, mine);
+  std::string view = shared.head + ",\"sieges\":" + json::serialize(seats_object(seats));
+  if (const json::value* to_play = mine.if_contains("a_jouer")) view += ",\"a_jouer\":" + json::serialize(*to_play);
+  return view + "}";
+}
+
 std::string device_view(const BoardGraph& board, const Room& room, int device) {
   const Seats& seats = room.devices[static_cast<std::size_t>(device)].seats;
   json::object v = public_part(room.code, room.configuration, room.shown);

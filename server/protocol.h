@@ -65,6 +65,15 @@ std::string watcher_view(const Room& room);
 // his choices for the fugitive's device; the human detectives' choices for theirs).
 std::string device_view(const BoardGraph& board, const Room& room, int device);
 
+// What the views of one state of a room share, written once for all of its connections: the public
+// record as JSON, without its closing brace. The views made from it are those above, byte for byte.
+struct SharedView {
+  std::string head;
+};
+SharedView shared_view(const Room& room);
+std::string watcher_view(const SharedView& shared);
+std::string device_view(const BoardGraph& board, const Room& room, int device, const SharedView& shared);
+
 std::string ticket_name(int kind);
 std::string refusal_code(const Verdict& verdict);
 

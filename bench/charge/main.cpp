@@ -7,6 +7,7 @@
 // the move hands the turn to the computer, to its answer; and how many of the expert's decisions the
 // server served each second. Then the server's memory per room and its CPU, and the load program's own
 // CPU and lateness: it shares the machine with the server.
+// Given a duration, it runs that long, each room dealing another game when one is over.
 //   vaurel-charge --serveur build/vaurel-serveur --salles 1000 [--niveau debutant] [--experts 100]
 //   [--duree S] [--pause-ms 1000] [--graine S] [--dossier /tmp] [--coeurs-serveur 0,1] [--calcul N]
 #include <sys/resource.h>
@@ -22,6 +23,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hub_support.h"
@@ -76,6 +78,7 @@ struct Load {
   int port = 0;
   int pause_ms = 1000;
   int rooms = 0, ready = 0, finished = 0, failures = 0;
+  bool again = false;     // a room whose game is over deals another
   bool stopping = false;  // the time given is over: no more moves
   Random random = make_random(1);
 };
@@ -86,7 +89,7 @@ struct Room {
   std::shared_ptr<Connection> c[3];  // the fugitive's device (which creates), the detectives', a watcher
   std::string code, detectives_token;
   Clock::time_point sent;
-  bool in_flight = false, over = false;
+  bool in_flight = false, over = false, dealing = false;
   asio::steady_timer timer;
   Room(Load& l, Group& g) : load(l), group(g), timer(l.io) {}
 
@@ -147,13 +150,24 @@ struct Room {
     if (!(c[1]->heard && c[2]->heard) && !fugitive_turn_goes_on(*c[0]->view)) return;
     in_flight = false;
     // Only once every room is open and playing: the opening burst is another measure.
+    if (std::exchange(dealing, false)) {
+      later();
+      return;
+    }
     if (load.ready == load.rooms && !load.stopping) {
       group.latencies_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
     }
     if (text_of(*c[2]->view, "tour") == "fin") {
-      over = true;
       ++load.finished;
       ++group.finished;
+      // For a given time, the room goes on with another game.
+      if (load.again) {
+        for (auto& k : c) k->heard = false;
+        in_flight = dealing = true;
+        c[0]->send(json::serialize(json::object{{"v", 1}, {"type", "rejouer"}}));
+        return;
+      }
+      over = true;
       for (auto& k : c) {
         beast::error_code ignored;
         k->ws.next_layer().close(ignored);
@@ -301,6 +315,7 @@ int main(int argc, char** argv) {
   // The time given: once it is over, no device moves any more and the connections close.
   asio::steady_timer end_timer(load.io);
   Clock::time_point measured_from{};
+  load.again = duration > 0;
   if (duration > 0) {
     end_timer.expires_after(std::chrono::seconds(duration));
     end_timer.async_wait([&](beast::error_code ec) {
