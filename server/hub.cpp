@@ -205,8 +205,9 @@ Reply play(Hub& hub, ConnectionId from, const PlayRequest& request, std::int64_t
   const std::string code = a->second.room;
   Room& room = hub.rooms.at(code);
   const Seats seats = room.devices[static_cast<std::size_t>(a->second.device)].seats;
-  Room before = room;
-  const Verdict verdict = play_action(*hub.board, room, seats, request.action, hub.players, !hub.deferred);
+  Room before;
+  const Verdict verdict =
+      play_action(*hub.board, room, seats, request.action, hub.players, !hub.deferred, &before);
   Reply r;
   if (!verdict.accepted()) {
     r.messages.push_back(Outgoing{from, refusal_text(verdict)});
@@ -305,8 +306,9 @@ std::vector<std::string> load_rooms(Hub& hub) {
     try {
       Room room = replay_room(*hub.board, stored);
       // The computer's answer was lost with the stopped server: it plays it now, stored before anyone sees
-      // it; or, with the decisions handed out, it is asked for again.
-      if (computer_to_play(room) && !hub.deferred) {
+      // it; or, with the decisions handed out, the expert's is asked for again, so that the server listens
+      // without waiting for them.
+      if (computer_to_play(room) && (!hub.deferred || !expert(room))) {
         const std::size_t first = room.actions.size();
         advance(*hub.board, room, hub.players);
         hub.store->add_actions(stored.code, first,

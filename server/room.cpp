@@ -326,7 +326,7 @@ Room rebuild_room(const BoardGraph& board, const std::string& code, std::uint64_
 }
 
 Verdict play_action(const BoardGraph& board, Room& room, const Seats& seats, const Action& action,
-                    const ComputerPlayers& players, bool think) {
+                    const ComputerPlayers& players, bool think, Room* previous) {
   Verdict v;
   if (action.player < -1 || action.player >= detective_count) {
     v.not_his_seat = true;
@@ -348,7 +348,8 @@ Verdict play_action(const BoardGraph& board, Room& room, const Seats& seats, con
   v.refusal = record(board, trial, played);
   if (v.refusal != Refusal::accepted) return v;
   if (think) advance(board, trial, players);
-  room = std::move(trial);
+  std::swap(room, trial);
+  if (previous) *previous = std::move(trial);
   return v;
 }
 

@@ -178,9 +178,10 @@ struct Verdict {
 };
 
 // Plays one move of a person holding `seats`, then the computer's roles until a person must play (without
-// `think`, up to the computer's next decision). A refused move leaves the room as it was.
+// `think`, up to the computer's next decision). A refused move leaves the room as it was; an accepted one
+// leaves the room as it was before in `previous`, where given.
 Verdict play_action(const BoardGraph& board, Room& room, const Seats& seats, const Action& action,
-                    const ComputerPlayers& players = {}, bool think = true);
+                    const ComputerPlayers& players = {}, bool think = true, Room* previous = nullptr);
 
 // Whether the fugitive has begun his turn without ending it: a double move announced, or its first leg
 // played with the second to come.
