@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 #include <variant>
 
 #include "server/protocol.h"
@@ -95,7 +96,8 @@ bool has_computer(const GameConfiguration& c) {
 void store_moves(Hub& hub, const Room& room, std::size_t first, std::int64_t now) {
   hub.store->add_actions(
       room.code, first,
-      std::vector<Action>(room.actions.begin() + static_cast<std::ptrdiff_t>(first), room.actions.end()), now);
+      std::vector<Action>(room.actions.begin() + static_cast<std::ptrdiff_t>(first), room.actions.end()),
+      now);
 }
 
 std::string new_code(const Hub& hub) {
@@ -112,13 +114,13 @@ Reply create(Hub& hub, ConnectionId from, const CreateRequest& request, std::int
   // Nothing already accepted is refused: only a new room waits no longer than the setting allows.
   if (hub.deferred && request.configuration.computer_level == ComputerLevel::expert &&
       has_computer(request.configuration) && expected_wait(hub) > hub.thinking.limit_seconds) {
-    return error_reply(
-        hub, from,
-        ErrorMessage{"calcul_sature", "Le serveur a trop de coups de l'ordinateur expert à calculer "
-                                      "(attente d'environ " +
-                                          std::to_string(static_cast<int>(std::ceil(expected_wait(hub)))) +
-                                          " s) : choisissez un autre niveau, ou réessayez plus tard."},
-        false);
+    return error_reply(hub, from,
+                       ErrorMessage{"calcul_sature",
+                                    "Le serveur a trop de coups de l'ordinateur expert à calculer "
+                                    "(attente d'environ " +
+                                        std::to_string(static_cast<int>(std::ceil(expected_wait(hub)))) +
+                                        " s) : choisissez un autre niveau, ou réessayez plus tard."},
+                       false);
   }
   std::vector<Device> devices;
   std::vector<std::string> tokens;
@@ -281,7 +283,8 @@ Reply decided(Hub& hub, const DecisionResult& result, std::int64_t now) {
   }
   Reply r;
   const auto it = hub.rooms.find(result.room);
-  if (it == hub.rooms.end() || it->second.decision != result.number || !computer_to_play(it->second)) return r;
+  if (it == hub.rooms.end() || it->second.decision != result.number || !computer_to_play(it->second))
+    return r;
   Room& room = it->second;
   Room before = room;
   room.decision = 0;
@@ -290,9 +293,10 @@ Reply decided(Hub& hub, const DecisionResult& result, std::int64_t now) {
   try {
     store_moves(hub, room, before.actions.size(), now);
   } catch (const std::exception&) {
-    // Not kept, so not played: the computer decides again (the same decision, from the same generator).
+    // Not kept, so not played: the computer decides again (the same decision, from the same generator)
+    // once the store writes again.
     room = std::move(before);
-    ask(hub, room);
+    hub.waiting_for_disk.insert(result.room);
     return r;
   }
   room.last_active = now;
@@ -394,6 +398,92 @@ std::vector<ConnectionId> remove_idle_rooms(Hub& hub, std::int64_t now) {
   }
   for (ConnectionId c : dropped) hub.attached.erase(c);
   return dropped;
+}
+
+}  // namespace vaurel::server
+
+namespace vaurel::server {
+
+void restore_rooms(Hub& hub, const std::map<std::string, std::optional<StoredRoom>>& kept) {
+  // A decision asked for what the store refused is not worked out.
+  Thinking& t = hub.thinking;
+  for (auto it = t.asked.begin(); it != t.asked.end();) {
+    if (!kept.count(it->room)) {
+      ++it;
+      continue;
+    }
+    if (const auto w = t.expert_work.find(it->number); w != t.expert_work.end()) {
+      t.expert_seconds = t.expert_work.size() == 1 ? 0 : std::max(0.0, t.expert_seconds - w->second);
+      t.expert_work.erase(w);
+    }
+    it = t.asked.erase(it);
+  }
+  for (const auto& [code, stored] : kept) {
+    std::optional<Room> room;
+    if (stored) {
+      try {
+        room = replay_room(*hub.board, *stored);
+      } catch (const std::exception&) {
+      }
+    }
+    if (room) {
+      Presence& p = hub.presence[code];
+      if (p.devices.size() != room->devices.size()) p.devices.assign(room->devices.size(), 0);
+      // A decision still on its way was made for what the store refused: its result is dropped.
+      if (computer_to_play(*room)) hub.waiting_for_disk.insert(code);
+      hub.rooms[code] = std::move(*room);
+      continue;
+    }
+    const auto p = hub.presence.find(code);
+    if (p != hub.presence.end()) {
+      for (ConnectionId c : p->second.devices) hub.attached.erase(c);
+      for (ConnectionId c : p->second.watchers) hub.attached.erase(c);
+      hub.presence.erase(p);
+    }
+    hub.rooms.erase(code);
+  }
+}
+
+Reply disk_writes_again(Hub& hub, std::int64_t now) {
+  Reply r;
+  for (const std::string& code : std::exchange(hub.waiting_for_disk, {})) {
+    const auto it = hub.rooms.find(code);
+    if (it == hub.rooms.end() || !computer_to_play(it->second) || it->second.decision != 0) continue;
+    Room& room = it->second;
+    if (hub.deferred) {
+      go_on(hub, code, r.messages);
+      continue;
+    }
+    Room before = room;
+    advance(*hub.board, room, hub.players);
+    try {
+      store_moves(hub, room, before.actions.size(), now);
+    } catch (const std::exception&) {
+      room = std::move(before);
+      hub.waiting_for_disk.insert(code);
+      continue;
+    }
+    room.last_active = now;
+    send_views(hub, code, r.messages);
+  }
+  return r;
+}
+
+std::vector<Outgoing> room_as_it_is(const Hub& hub, ConnectionId connection) {
+  std::vector<Outgoing> out;
+  const auto a = hub.attached.find(connection);
+  if (a == hub.attached.end()) return out;
+  const auto room = hub.rooms.find(a->second.room);
+  if (room == hub.rooms.end()) return out;
+  out.push_back(Outgoing{connection, a->second.device >= 0
+                                         ? device_view(*hub.board, room->second, a->second.device)
+                                         : watcher_view(room->second)});
+  std::vector<Outgoing> everyone;
+  send_presence(hub, a->second.room, everyone);
+  for (Outgoing& o : everyone) {
+    if (o.to == connection) out.push_back(std::move(o));
+  }
+  return out;
 }
 
 }  // namespace vaurel::server

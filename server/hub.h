@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,11 +52,12 @@ inline constexpr std::int64_t idle_room_seconds = 30LL * 24 * 3600;
 // views wait for them, as if they were made in place.
 struct Thinking {
   std::deque<DecisionRequest> asked;  // not yet taken by the network layer
-  std::map<std::uint64_t, double> expert_work;  // the expert's requests not yet answered: the seconds each is expected to take
-  double expert_seconds = 0;                    // their sum
-  std::array<double, 2> expected{0.1, 0.1};     // seconds an expert decision takes, by kind, as last measured
-  int workers = 1;                              // the threads that work the expert's decisions out
-  double limit_seconds = 10;  // beyond this wait, no new room may be made with the expert
+  std::map<std::uint64_t, double>
+      expert_work;            // the expert's requests not yet answered: the seconds each is expected to take
+  double expert_seconds = 0;  // their sum
+  std::array<double, 2> expected{0.1, 0.1};  // seconds an expert decision takes, by kind, as last measured
+  int workers = 1;                           // the threads that work the expert's decisions out
+  double limit_seconds = 10;                 // beyond this wait, no new room may be made with the expert
   std::uint64_t next = 1;
 };
 
@@ -70,6 +73,8 @@ struct Hub {
   // handed out (take_decisions) and their results taken back (decided).
   bool deferred = false;
   Thinking thinking;
+  // Rooms whose computer's move the store could not keep: the computer plays again once it writes.
+  std::set<std::string> waiting_for_disk;
 };
 
 // The decisions asked since the last call, in the order they were asked.
@@ -90,5 +95,13 @@ Reply receive(Hub& hub, ConnectionId from, std::string_view text, std::int64_t n
 std::vector<Outgoing> disconnect(Hub& hub, ConnectionId connection);
 // Removes the rooms idle for 30 days; returns the connections that were attached to them.
 std::vector<ConnectionId> remove_idle_rooms(Hub& hub, std::int64_t now);
+
+// The store could not keep the last writes of these rooms: each goes back to what the store holds of it
+// (rebuilt from its stored moves), or is gone, its connections let go, when the store holds nothing.
+void restore_rooms(Hub& hub, const std::map<std::string, std::optional<StoredRoom>>& kept);
+// The store takes writes again: the computer plays where its move could not be kept.
+Reply disk_writes_again(Hub& hub, std::int64_t now);
+// A connection's view of its room as it is, and who is there; nothing for a connection in no room.
+std::vector<Outgoing> room_as_it_is(const Hub& hub, ConnectionId connection);
 
 }  // namespace vaurel::server

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
@@ -176,55 +177,78 @@ void write_versions(sqlite3* db) {
 
 }  // namespace
 
-SqliteStore::SqliteStore(const std::string& folder) {
-  const std::string path = folder + "/" + store_file_name;
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                      nullptr) != SQLITE_OK) {
-    const std::string message = "impossible d'ouvrir " + path + " : " + (db_ ? sqlite3_errmsg(db_) : "");
-    sqlite3_close(db_);
-    db_ = nullptr;
+SqliteStore::SqliteStore(const std::string& folder) : path_(folder + "/" + store_file_name) {
+  try {
+    db_ = open_file(false);
+  } catch (const std::exception& e) {
+    // A data folder made read-only: its rooms are served as they stand, and can_write() opens the file
+    // for writing again once the folder takes writes. Whatever else failed is said as it was.
+    if (!std::filesystem::exists(path_)) throw;
+    const std::runtime_error first(e.what());
+    try {
+      db_ = open_file(true);
+    } catch (const std::exception&) {
+      throw first;
+    }
+    read_only_ = true;
+  }
+}
+
+sqlite3* SqliteStore::open_file(bool read_only) {
+  sqlite3* db = nullptr;
+  // Without its -shm file a folder that cannot be written to opens only as a file that nothing changes.
+  const std::string name = read_only ? "file:" + path_ + "?immutable=1" : path_;
+  const int flags = read_only ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX
+                              : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+  if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    const std::string message = "impossible d'ouvrir " + path_ + " : " + (db ? sqlite3_errmsg(db) : "");
+    sqlite3_close(db);
     throw std::runtime_error(message);
   }
   try {
-    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_busy_timeout(db, 5000);
     // Read before anything is written: a file of a newer server is left exactly as it is.
-    const bool versioned = table_exists(db_, "meta");
-    const bool fresh = !versioned && !table_exists(db_, "rooms");
-    const int schema = versioned ? meta_value(db_, "schema") : fresh ? store_schema_version : 0;
-    const int rules = versioned ? meta_value(db_, "rules") : fresh ? rules_version : 0;
+    const bool versioned = table_exists(db, "meta");
+    const bool fresh = !versioned && !table_exists(db, "rooms");
+    const int schema = versioned ? meta_value(db, "schema") : fresh ? store_schema_version : 0;
+    const int rules = versioned ? meta_value(db, "rules") : fresh ? rules_version : 0;
     if (schema > store_schema_version || rules > rules_version) {
-      throw std::runtime_error(path + " a été écrit par une version plus récente du serveur (tables " +
+      throw std::runtime_error(path_ + " a été écrit par une version plus récente du serveur (tables " +
                                std::to_string(schema) + ", règles " + std::to_string(rules) +
                                ") que celle-ci (tables " + std::to_string(store_schema_version) +
                                ", règles " + std::to_string(rules_version) +
                                ") : ses parties ne sont pas reprises, et le fichier est laissé tel quel.");
     }
     if (versioned && (schema != store_schema_version || rules != rules_version)) {
-      throw std::runtime_error(path + " a été écrit pour d'autres règles du jeu (tables " +
+      throw std::runtime_error(path_ + " a été écrit pour d'autres règles du jeu (tables " +
                                std::to_string(schema) + ", règles " + std::to_string(rules) +
                                ") : ses parties ne sont pas reprises, et le fichier est laissé tel quel.");
     }
+    if (read_only && fresh) throw std::runtime_error("impossible d'ouvrir " + path_ + " en écriture");
     legacy_ = !versioned && !fresh;
-    exec(db_, "PRAGMA journal_mode=WAL");
-    // FULL: a transaction is on the disk when its commit returns, not only safe from a killed process.
-    exec(db_, "PRAGMA synchronous=FULL");
-    exec(db_, "PRAGMA foreign_keys=ON");
+    if (!read_only) {
+      exec(db, "PRAGMA journal_mode=WAL");
+      // FULL: a transaction is on the disk when its commit returns, not only safe from a killed process.
+      exec(db, "PRAGMA synchronous=FULL");
+    }
+    exec(db, "PRAGMA foreign_keys=ON");
     if (fresh) {
-      exec(db_, "BEGIN IMMEDIATE");
+      exec(db, "BEGIN IMMEDIATE");
       exec(
-          db_,
+          db,
           "CREATE TABLE rooms (code TEXT PRIMARY KEY, seed INTEGER NOT NULL, configuration TEXT NOT NULL, "
           "created INTEGER NOT NULL, last_active INTEGER NOT NULL);"
           "CREATE TABLE devices (code TEXT NOT NULL REFERENCES rooms(code) ON DELETE CASCADE, number INTEGER "
           "NOT NULL, device TEXT NOT NULL, PRIMARY KEY (code, number));");
-      exec(db_, actions_table);
-      write_versions(db_);
-      exec(db_, "COMMIT");
+      exec(db, actions_table);
+      write_versions(db);
+      exec(db, "COMMIT");
     }
   } catch (...) {
-    sqlite3_close(db_);
+    sqlite3_close(db);
     throw;
   }
+  return db;
 }
 
 SqliteStore::~SqliteStore() {
@@ -277,6 +301,37 @@ void SqliteStore::commit_batch() {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     throw std::runtime_error(message);
   }
+}
+
+void SqliteStore::abandon_batch() {
+  if (!batch_) return;
+  batch_ = false;
+  sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+bool SqliteStore::can_write() {
+  if (batch_) return false;
+  if (read_only_) {
+    sqlite3* writable = nullptr;
+    try {
+      writable = open_file(false);
+    } catch (const std::exception&) {
+      return false;
+    }
+    for (auto& [sql, st] : statements_) sqlite3_finalize(st);
+    statements_.clear();
+    sqlite3_close(db_);
+    db_ = writable;
+    read_only_ = false;
+  }
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  if (sqlite3_exec(db_, "UPDATE meta SET value = value WHERE name = 'schema'", nullptr, nullptr, nullptr) !=
+          SQLITE_OK ||
+      sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+  }
+  return true;
 }
 
 void SqliteStore::add_room(const StoredRoom& room) {
@@ -348,12 +403,25 @@ void SqliteStore::touch(const std::string& code, std::int64_t now) {
   run(db_, t);
 }
 
-std::vector<StoredRoom> SqliteStore::load_rooms() {
+std::vector<StoredRoom> SqliteStore::load_rooms() { return select_rooms({}); }
+
+std::optional<StoredRoom> SqliteStore::load_room(const std::string& code) {
+  std::vector<StoredRoom> one = select_rooms(code);
+  if (one.empty()) return std::nullopt;
+  return std::move(one.front());
+}
+
+std::vector<StoredRoom> SqliteStore::select_rooms(const std::string& code) {
+  // "?1 = ''" keeps every room; otherwise the one asked for.
   std::vector<StoredRoom> rooms;
   std::map<std::string, std::size_t> at;
   Statement r =
-      prepare(db_, "SELECT code, seed, configuration, created, last_active FROM rooms ORDER BY code");
-  while (sqlite3_step(r.get()) == SQLITE_ROW) {
+      prepare(db_,
+              "SELECT code, seed, configuration, created, last_active FROM rooms WHERE ?1 = '' OR code = ?1 "
+              "ORDER BY code");
+  bind_text(r.get(), 1, code);
+  int rc = 0;
+  while ((rc = sqlite3_step(r.get())) == SQLITE_ROW) {
     StoredRoom room;
     room.code = column_text(r.get(), 0);
     room.seed = static_cast<std::uint64_t>(sqlite3_column_int64(r.get(), 1));
@@ -363,17 +431,23 @@ std::vector<StoredRoom> SqliteStore::load_rooms() {
     at[room.code] = rooms.size();
     rooms.push_back(std::move(room));
   }
-  Statement d = prepare(db_, "SELECT code, device FROM devices ORDER BY code, number");
-  while (sqlite3_step(d.get()) == SQLITE_ROW) {
+  Statement d =
+      prepare(db_, "SELECT code, device FROM devices WHERE ?1 = '' OR code = ?1 ORDER BY code, number");
+  bind_text(d.get(), 1, code);
+  if (rc != SQLITE_DONE) fail(db_, "lecture impossible");
+  while ((rc = sqlite3_step(d.get())) == SQLITE_ROW) {
     rooms[at.at(column_text(d.get(), 0))].devices.push_back(device_from_text(column_text(d.get(), 1)));
   }
   // A file that kept only the human moves has neither plans nor generators.
-  Statement a =
-      prepare(db_, legacy_ ? "SELECT code, player, kind, station, ticket FROM actions ORDER BY code, number"
-                           : "SELECT code, player, kind, station, ticket, plan, random_state, "
-                             "random_increment FROM actions ORDER BY code, number");
+  Statement a = prepare(
+      db_, legacy_ ? "SELECT code, player, kind, station, ticket FROM actions WHERE ?1 = '' OR code = ?1 "
+                     "ORDER BY code, number"
+                   : "SELECT code, player, kind, station, ticket, plan, random_state, random_increment "
+                     "FROM actions WHERE ?1 = '' OR code = ?1 ORDER BY code, number");
+  bind_text(a.get(), 1, code);
   const int last_kind = static_cast<int>(legacy_ ? ActionKind::move : ActionKind::detectives_plan);
-  while (sqlite3_step(a.get()) == SQLITE_ROW) {
+  if (rc != SQLITE_DONE) fail(db_, "lecture impossible");
+  while ((rc = sqlite3_step(a.get())) == SQLITE_ROW) {
     const int kind = sqlite3_column_int(a.get(), 2);
     if (kind < 0 || kind > last_kind) throw std::runtime_error("coup illisible");
     Action action{sqlite3_column_int(a.get(), 1), static_cast<ActionKind>(kind),
@@ -385,6 +459,7 @@ std::vector<StoredRoom> SqliteStore::load_rooms() {
     }
     rooms[at.at(column_text(a.get(), 0))].actions.push_back(action);
   }
+  if (rc != SQLITE_DONE) fail(db_, "lecture impossible");
   return rooms;
 }
 

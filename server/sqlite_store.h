@@ -21,7 +21,8 @@ inline constexpr int store_schema_version = 1;
 class SqliteStore : public RoomStore {
  public:
   // Makes the folder's file if needed; throws with a French message when it cannot be opened, or when
-  // a newer server wrote it (and then changes nothing in it).
+  // a newer server wrote it (and then changes nothing in it). A file in a folder that cannot be written
+  // to is opened for reading only: every write then fails, until can_write() finds the folder writable.
   explicit SqliteStore(const std::string& folder);
   ~SqliteStore() override;
   SqliteStore(const SqliteStore&) = delete;
@@ -32,6 +33,7 @@ class SqliteStore : public RoomStore {
                    std::int64_t now) override;
   void touch(const std::string& code, std::int64_t now) override;
   std::vector<StoredRoom> load_rooms() override;
+  std::optional<StoredRoom> load_room(const std::string& code) override;
   void remove_room(const std::string& code) override;
   void replace_room(const StoredRoom& room) override;
 
@@ -40,6 +42,10 @@ class SqliteStore : public RoomStore {
   // inside the batch is undone alone. commit_batch throws when the disk refuses the transaction.
   void begin_batch();
   void commit_batch();
+  // A write of the batch failed: none of the batch is kept.
+  void abandon_batch();
+  // Whether the disk takes a write again: one small synced transaction that changes nothing.
+  bool can_write();
 
   // Whether the file kept only the human moves: load_rooms then reads them so, and migrate() must run
   // before any write.
@@ -55,12 +61,19 @@ class SqliteStore : public RoomStore {
   void write(Write&& w);
   // The room's rows, inside a write.
   void insert_room(const StoredRoom& room);
+  // The rooms whose code is `code`, or every room when it is empty.
+  std::vector<StoredRoom> select_rooms(const std::string& code);
 
   sqlite3_stmt* statement(const char* sql);  // prepared once, reset for this use
   void step(const char* sql);
   void insert_action(const std::string& code, std::size_t index, const Action& action);
 
+  // Opens the file and checks its versions; makes its tables when it is new.
+  sqlite3* open_file(bool read_only);
+
+  std::string path_;
   sqlite3* db_ = nullptr;
+  bool read_only_ = false;
   std::map<std::string, sqlite3_stmt*> statements_;
   bool batch_ = false;
   bool legacy_ = false;

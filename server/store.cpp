@@ -32,6 +32,12 @@ std::vector<StoredRoom> MemoryStore::load_rooms() {
   return all;
 }
 
+std::optional<StoredRoom> MemoryStore::load_room(const std::string& code) {
+  const auto it = rooms.find(code);
+  if (it == rooms.end()) return std::nullopt;
+  return it->second;
+}
+
 void MemoryStore::remove_room(const std::string& code) {
   if (failing) throw std::runtime_error("stockage indisponible");
   rooms.erase(code);

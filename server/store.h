@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ class RoomStore {
                            std::int64_t now) = 0;
   virtual void touch(const std::string& code, std::int64_t now) = 0;
   virtual std::vector<StoredRoom> load_rooms() = 0;
+  // One room as it is stored; nothing when none has that code.
+  virtual std::optional<StoredRoom> load_room(const std::string& code) = 0;
   virtual void remove_room(const std::string& code) = 0;
   // Another game in the room: its seed, devices and moves in place of the old ones, in one write.
   virtual void replace_room(const StoredRoom& room) = 0;
@@ -49,6 +52,7 @@ class MemoryStore : public RoomStore {
                    std::int64_t now) override;
   void touch(const std::string& code, std::int64_t now) override;
   std::vector<StoredRoom> load_rooms() override;
+  std::optional<StoredRoom> load_room(const std::string& code) override;
   void remove_room(const std::string& code) override;
   void replace_room(const StoredRoom& room) override;
 

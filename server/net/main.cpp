@@ -2,7 +2,9 @@
 // Asio. One thread runs every connection and the rooms, so the hub needs no lock; another syncs the
 // store's writes, and no message leaves before the writes made before it are synced. The computer never
 // thinks on that thread: its decisions are worked out by threads of their own, each on its own copy of
-// the room's game, and played back on the network thread.
+// the room's game, and played back on the network thread. A disk that refuses a write (full, or made
+// read-only) stops nothing: the moves it refused are undone and refused with `stockage`, the rooms are
+// served as the disk holds them, and play goes on once it writes again.
 #include <sched.h>
 
 #include <boost/asio.hpp>
@@ -141,23 +143,64 @@ struct Server {
 
   void start_commit() {
     Released ready;
-    std::optional<std::vector<StoreWrite>> writes = commits.take(ready);
+    std::optional<std::vector<QueuedWrite>> writes = commits.take(ready);
     send(ready);
     if (!writes) return;
     asio::post(*disk, [this, writes = std::move(*writes)] {
+      // What the disk holds of the rooms it refused to change, when it refuses.
+      std::optional<std::map<std::string, std::optional<StoredRoom>>> kept;
       try {
         store->begin_batch();
         apply_writes(writes, *store);
         store->commit_batch();
       } catch (const std::exception& e) {
-        // The rooms in memory hold moves the disk refused: stop before anyone hears of them. Started
-        // again, the server replays every room from what the disk kept, and the devices reconnect.
-        std::fprintf(stderr, "vaurel-serveur : %s\n", e.what());
-        std::_Exit(1);
+        std::fprintf(stderr, "vaurel-serveur : enregistrement refusé : %s\n", e.what());
+        store->abandon_batch();
+        try {
+          kept.emplace();
+          for (const std::string& code : rooms_of(writes)) (*kept)[code] = store->load_room(code);
+        } catch (const std::exception& e) {
+          // Neither written nor read back: the rooms in memory cannot be told from what the disk holds.
+          std::fprintf(stderr, "vaurel-serveur : stockage illisible : %s\n", e.what());
+          std::_Exit(1);
+        }
       }
-      asio::post(*io, [this] {
-        send(commits.committed());
+      asio::post(*io, [this, kept = std::move(kept)] {
+        if (kept) {
+          // Nothing of it is applied nor told; the moves are refused at once until the disk takes a write.
+          send(commits.refused(hub, *kept));
+          commits.store().available = false;
+          try_disk_later();
+        } else {
+          send(commits.committed());
+        }
         start_commit();
+      });
+    });
+  }
+
+  // While the disk refuses writes: it is tried again every second, and the rooms play on once it takes one.
+  asio::steady_timer* disk_retry = nullptr;
+  bool disk_retry_waiting = false;
+  void try_disk_later() {
+    if (disk_retry_waiting) return;
+    disk_retry_waiting = true;
+    disk_retry->expires_after(std::chrono::seconds(1));
+    disk_retry->async_wait([this](beast::error_code ec) {
+      if (ec) return;
+      asio::post(*disk, [this] {
+        const bool writable = store->can_write();
+        asio::post(*io, [this, writable] {
+          disk_retry_waiting = false;
+          if (!writable) {
+            try_disk_later();
+            return;
+          }
+          std::fprintf(stderr, "vaurel-serveur : le stockage accepte de nouveau les écritures\n");
+          commits.store().available = true;
+          deliver(disk_writes_again(hub, unix_now()), 0);
+          think();
+        });
       });
     });
   }
@@ -275,8 +318,7 @@ void Session::close() {
   if (closing) return;
   closing = true;
   // The last messages (an error saying why) go out first.
-  if (queue.empty())
-    ws.async_close(close_reason, [self = shared_from_this()](beast::error_code) {});
+  if (queue.empty()) ws.async_close(close_reason, [self = shared_from_this()](beast::error_code) {});
 }
 
 std::string_view mime_type(std::string_view path) {
@@ -507,6 +549,8 @@ int run(int argc, char** argv) {
   server.io = &io;
   asio::steady_timer sweeper(io);
   server.sweeper = &sweeper;
+  asio::steady_timer disk_retry(io);
+  server.disk_retry = &disk_retry;
   server.sweep();
   tcp::acceptor acceptor(io);
   try {
@@ -539,7 +583,7 @@ int run(int argc, char** argv) {
   try {
     if (server.commits.in_flight()) server.commits.committed();
     Released ignored;
-    if (const std::optional<std::vector<StoreWrite>> writes = server.commits.take(ignored)) {
+    if (const std::optional<std::vector<QueuedWrite>> writes = server.commits.take(ignored)) {
       server.store->begin_batch();
       apply_writes(*writes, *server.store);
       server.store->commit_batch();

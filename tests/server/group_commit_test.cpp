@@ -8,6 +8,7 @@
 #include <deque>
 
 #include "hub_support.h"
+#include "server/protocol.h"
 
 namespace vaurel {
 namespace {
@@ -86,14 +87,14 @@ struct Committing {
     }
   }
   // The end of a turn of the event loop: a commit starts when none is under way.
-  std::optional<std::vector<server::StoreWrite>> turn_end() {
+  std::optional<std::vector<server::QueuedWrite>> turn_end() {
     server::Released ready;
-    std::optional<std::vector<server::StoreWrite>> writes = commits.take(ready);
+    std::optional<std::vector<server::QueuedWrite>> writes = commits.take(ready);
     release(ready);
     return writes;
   }
   // The disk took the batch; what waited on it goes out, and the next batch starts.
-  std::optional<std::vector<server::StoreWrite>> synced(const std::vector<server::StoreWrite>& writes) {
+  std::optional<std::vector<server::QueuedWrite>> synced(const std::vector<server::QueuedWrite>& writes) {
     server::apply_writes(writes, disk);
     release(commits.committed());
     return turn_end();
@@ -113,7 +114,7 @@ TEST(GroupCommit, AWatcherArrivingWhileAMoveSyncsSeesItOnlyOnceStored) {
   Committing t;
   t.send(1, create_message("humain", {"ordinateur", "absent", "absent", "absent", "absent"},
                            {device(true, {})}));
-  std::optional<std::vector<server::StoreWrite>> creation = t.turn_end();
+  std::optional<std::vector<server::QueuedWrite>> creation = t.turn_end();
   ASSERT_TRUE(creation);
   EXPECT_TRUE(t.received.empty()) << "told of a room not yet stored";
   ASSERT_FALSE(t.synced(*creation));
@@ -122,7 +123,7 @@ TEST(GroupCommit, AWatcherArrivingWhileAMoveSyncsSeesItOnlyOnceStored) {
 
   Random random = make_random(7);
   t.send(1, *choose_move(t.received.at(1).back(), random));
-  std::optional<std::vector<server::StoreWrite>> move = t.turn_end();
+  std::optional<std::vector<server::QueuedWrite>> move = t.turn_end();
   ASSERT_TRUE(move);
   // While the move syncs, a watcher comes: his view carries no write, yet it shows the move.
   t.send(2, watch_message(room));
@@ -148,7 +149,7 @@ TEST(GroupCommit, NoMessageOutrunsTheMovesItShowsWhateverTheOrder) {
       t.send(10 * r + 1, create_message("humain", {"humain", "ordinateur", "humain", "absent", "absent"},
                                         {device(true, {}), device(false, {0, 2})}));
     }
-    std::optional<std::vector<server::StoreWrite>> syncing = t.turn_end();
+    std::optional<std::vector<server::QueuedWrite>> syncing = t.turn_end();
     // Games are dealt from the system's random source, so some end within a few moves: a room whose
     // game is over deals another, and the moves accepted are counted across games.
     std::size_t accepted = 0, replays = 0;
@@ -160,7 +161,7 @@ TEST(GroupCommit, NoMessageOutrunsTheMovesItShowsWhateverTheOrder) {
       if (event == 0 && syncing) {
         syncing = t.synced(*syncing);
       } else if (event == 1) {
-        if (std::optional<std::vector<server::StoreWrite>> writes = t.turn_end()) {
+        if (std::optional<std::vector<server::QueuedWrite>> writes = t.turn_end()) {
           if (syncing) t.faults.push_back("a second commit while one is under way");
           syncing = std::move(writes);
         }
@@ -203,6 +204,233 @@ TEST(GroupCommit, NoMessageOutrunsTheMovesItShowsWhateverTheOrder) {
     total_replays += replays;
   }
   EXPECT_GT(total_replays, 0u) << "no game ended: a new game's commit was never tried";
+}
+
+// A hub behind the group commit, before a disk that takes a batch or refuses it (full, or made
+// read-only): what each connection is sent, in order, once released.
+struct DiskThatMayRefuse {
+  BoardGraph board = make_board();
+  server::MemoryStore disk;
+  server::GroupCommit commits;
+  server::Hub hub;
+  std::map<server::ConnectionId, std::vector<json::object>> inbox;
+  std::optional<std::vector<server::QueuedWrite>> syncing;
+
+  DiskThatMayRefuse() {
+    hub.board = &board;
+    hub.store = &commits.store();
+  }
+  void send(server::ConnectionId from, const json::object& message) {
+    commits.hold(server::receive(hub, from, json::serialize(message), 1'000'000), from);
+  }
+  void deliver(const server::Released& released) {
+    for (const server::Outgoing& o : released.messages)
+      inbox[o.to].push_back(json::parse(o.text).as_object());
+  }
+  // The end of a turn of the event loop: a batch goes to the disk.
+  void turn_end() {
+    server::Released ready;
+    ASSERT_FALSE(syncing) << "a second commit while one is under way";
+    syncing = commits.take(ready);
+    deliver(ready);
+  }
+  void disk_takes_it() {
+    ASSERT_TRUE(syncing);
+    server::apply_writes(*syncing, disk);
+    syncing.reset();
+    deliver(commits.committed());
+  }
+  void disk_refuses_it() {
+    ASSERT_TRUE(syncing);
+    std::map<std::string, std::optional<server::StoredRoom>> kept;
+    for (const std::string& code : server::rooms_of(*syncing)) kept[code] = disk.load_room(code);
+    syncing.reset();
+    deliver(commits.refused(hub, kept));
+  }
+  // The last message but the notes of who is connected.
+  json::object last(server::ConnectionId c) const {
+    const std::vector<json::object>& got = inbox.at(c);
+    for (auto it = got.rbegin(); it != got.rend(); ++it) {
+      if (text_of(*it, "type") != "presences") return *it;
+    }
+    return {};
+  }
+  std::size_t count(server::ConnectionId c) const { return inbox.count(c) ? inbox.at(c).size() : 0; }
+};
+
+// The disk refuses a batch holding a move: the move is undone, its device is told `stockage` and may
+// send it again, the other devices of its room hear nothing of it, other rooms are served, and once the
+// disk writes again the same move is played.
+TEST(GroupCommit, AMoveTheDiskRefusesIsUndoneAndRefusedAndPlayedOnceTheDiskWritesAgain) {
+  DiskThatMayRefuse t;
+  t.send(1, create_message("humain", {"humain", "ordinateur", "absent", "absent", "absent"},
+                           {device(true, {}), device(false, {0})}));
+  t.send(5, create_message("ordinateur", {"humain", "absent", "absent", "absent", "absent"},
+                           {device(false, {0})}));
+  t.turn_end();
+  t.disk_takes_it();
+  const json::object created = t.inbox.at(1).front();
+  const std::string room = text_of(created, "salle"), other = text_of(t.inbox.at(5).front(), "salle");
+  t.send(2, {{"v", 1},
+             {"type", "rejoindre"},
+             {"salle", room},
+             {"jeton", created.at("invitations").as_array()[0].at("jeton")}});
+  t.turn_end();
+  t.disk_takes_it();
+  const json::object detectives_view = t.last(2);
+  const server::Room before = t.hub.rooms.at(room);
+  const server::StoredRoom stored = t.disk.rooms.at(room);
+
+  Random random = make_random(3);
+  const json::object move = *choose_move(t.last(1), random);
+  t.send(1, move);
+  t.turn_end();
+  // While the disk writes, a watcher comes to the room and another to a room with nothing being written.
+  t.send(3, watch_message(room));
+  t.send(6, watch_message(other));
+  const std::size_t fugitive_heard = t.count(1), detectives_heard = t.count(2);
+  t.disk_refuses_it();
+
+  EXPECT_EQ(t.count(1), fugitive_heard + 1);
+  EXPECT_EQ(text_of(t.last(1), "code"), "stockage");
+  EXPECT_EQ(t.hub.rooms.at(room).game, before.game);
+  EXPECT_EQ(t.hub.rooms.at(room).actions, before.actions);
+  EXPECT_EQ(t.disk.rooms.at(room).actions, stored.actions);
+  // The detectives' device was to see the move: it hears nothing, and what it last saw is what is stored.
+  EXPECT_EQ(t.count(2), detectives_heard);
+  EXPECT_EQ(json::parse(server::device_view(t.board, t.hub.rooms.at(room), 1)).as_object(), detectives_view);
+  // The watcher's own message was to be answered: he gets the room as it is.
+  EXPECT_EQ(text_of(t.last(3), "type"), "vue");
+  EXPECT_EQ(t.last(3).at("coups_joues"), detectives_view.at("coups_joues"));
+  t.turn_end();  // nothing left to write: the other room's watcher is served
+  EXPECT_FALSE(t.syncing);
+  EXPECT_EQ(text_of(t.last(6), "type"), "vue");
+
+  // The disk writes again: the same move is played, stored, then shown.
+  t.send(1, move);
+  t.turn_end();
+  t.disk_takes_it();
+  EXPECT_EQ(text_of(t.last(1), "type"), "vue");
+  EXPECT_GT(t.last(2).at("coups_joues").as_int64(), detectives_view.at("coups_joues").as_int64());
+  EXPECT_EQ(t.disk.rooms.at(room).actions, t.hub.rooms.at(room).actions);
+}
+
+// A move made while the refused batch was on its way builds on what the disk refused: it is refused too.
+// A room whose creation the disk refused is gone, and its device may create another.
+TEST(GroupCommit, WhatBuiltOnARefusedBatchIsRefusedWithIt) {
+  DiskThatMayRefuse t;
+  t.send(1, create_message("humain", {"ordinateur", "ordinateur", "absent", "absent", "absent"},
+                           {device(true, {})}));
+  t.turn_end();
+  t.disk_takes_it();
+  const std::string room = text_of(t.inbox.at(1).front(), "salle");
+  Random random = make_random(5);
+  t.send(1, *choose_move(t.last(1), random));
+  t.turn_end();
+  // The hub played the first move: the device may already send the next one.
+  server::Room after_first = t.hub.rooms.at(room);
+  t.send(4, create_message("humain", {"ordinateur", "absent", "absent", "absent", "absent"},
+                           {device(true, {})}));
+  const json::object view_after_first = json::parse(server::device_view(t.board, after_first, 0)).as_object();
+  if (const std::optional<json::object> next = choose_move(view_after_first, random)) {
+    t.send(1, *next);
+    EXPECT_GT(t.hub.rooms.at(room).actions.size(), after_first.actions.size())
+        << "the second move was refused";
+  }
+  t.disk_refuses_it();
+  EXPECT_EQ(text_of(t.last(1), "code"), "stockage");
+  EXPECT_EQ(t.hub.rooms.at(room).actions, t.disk.rooms.at(room).actions);
+  t.turn_end();
+  // Only the new room's writes are left, and the disk refuses them too.
+  ASSERT_TRUE(t.syncing);
+  EXPECT_EQ(server::rooms_of(*t.syncing).size(), 1u);
+  t.disk_refuses_it();
+  EXPECT_EQ(text_of(t.last(4), "code"), "stockage");
+  EXPECT_EQ(t.hub.rooms.size(), 1u);
+  EXPECT_FALSE(t.hub.attached.count(4));
+  t.send(4, create_message("humain", {"ordinateur", "absent", "absent", "absent", "absent"},
+                           {device(true, {})}));
+  t.turn_end();
+  t.disk_takes_it();
+  EXPECT_EQ(text_of(t.last(4), "type"), "vue");
+  EXPECT_EQ(t.hub.rooms.size(), 2u);
+  EXPECT_EQ(t.disk.rooms.size(), 2u);
+}
+
+// While the disk is known to refuse writes, the hub refuses a move at once and changes nothing.
+TEST(GroupCommit, WhileTheDiskRefusesWritesAMoveIsRefusedAtOnce) {
+  DiskThatMayRefuse t;
+  t.send(1, create_message("humain", {"ordinateur", "absent", "absent", "absent", "absent"},
+                           {device(true, {})}));
+  t.turn_end();
+  t.disk_takes_it();
+  const std::string room = text_of(t.inbox.at(1).front(), "salle");
+  const server::Room before = t.hub.rooms.at(room);
+  Random random = make_random(9);
+  const json::object move = *choose_move(t.last(1), random);
+  t.commits.store().available = false;
+  t.send(1, move);
+  t.turn_end();
+  EXPECT_FALSE(t.syncing);
+  EXPECT_EQ(text_of(t.last(1), "code"), "stockage");
+  EXPECT_EQ(t.hub.rooms.at(room).actions, before.actions);
+  t.commits.store().available = true;
+  t.send(1, move);
+  t.turn_end();
+  t.disk_takes_it();
+  EXPECT_EQ(text_of(t.last(1), "type"), "vue");
+  EXPECT_GT(t.hub.rooms.at(room).actions.size(), before.actions.size());
+}
+
+// With the computer's decisions handed out: a decision whose move the disk refused is not played, the
+// computer is not asked again while the disk refuses, and it plays once the disk writes again.
+TEST(GroupCommit, AComputerMoveTheDiskRefusedIsPlayedOnceItWritesAgain) {
+  DiskThatMayRefuse t;
+  t.hub.deferred = true;
+  const auto think = [&t] {
+    for (const server::DecisionRequest& r : server::take_decisions(t.hub)) {
+      t.commits.hold(server::decided(t.hub, server::decide(t.board, r, t.hub.players), 1'000'000), 0);
+    }
+  };
+  t.send(1, create_message("ordinateur", {"humain", "absent", "absent", "absent", "absent"},
+                           {device(false, {0})}));
+  t.turn_end();
+  t.disk_takes_it();
+  const std::string room = text_of(t.inbox.at(1).front(), "salle");
+  // The fugitive's turn, then the detectives' plan: a decision at a time.
+  for (int d = 0; d < 4 && server::computer_to_play(t.hub.rooms.at(room)); ++d) {
+    think();
+    t.turn_end();
+    t.disk_takes_it();
+  }
+  ASSERT_FALSE(server::computer_to_play(t.hub.rooms.at(room)));
+  Random random = make_random(11);
+  t.send(1, *choose_move(t.last(1), random));
+  t.turn_end();
+  t.disk_takes_it();  // the detective's move is kept
+  const std::vector<server::Action> kept = t.disk.rooms.at(room).actions;
+  ASSERT_TRUE(server::computer_to_play(t.hub.rooms.at(room)));
+  think();
+  t.turn_end();
+  t.disk_refuses_it();  // the computer's answer is not
+  t.commits.store().available = false;
+  EXPECT_EQ(t.hub.rooms.at(room).actions, kept);
+  EXPECT_TRUE(server::computer_to_play(t.hub.rooms.at(room)));
+  EXPECT_TRUE(server::take_decisions(t.hub).empty()) << "the computer asked again while the disk refuses";
+
+  t.commits.store().available = true;
+  t.commits.hold(server::disk_writes_again(t.hub, 1'000'000), 0);
+  for (int d = 0; d < 4 && server::computer_to_play(t.hub.rooms.at(room)); ++d) {
+    think();
+    t.turn_end();
+    t.disk_takes_it();
+  }
+  const server::Room& now = t.hub.rooms.at(room);
+  EXPECT_GT(now.actions.size(), kept.size());
+  EXPECT_FALSE(server::computer_to_play(now));
+  EXPECT_EQ(t.disk.rooms.at(room).actions, now.actions);
+  EXPECT_EQ(server::replay_room(t.board, t.disk.rooms.at(room)).game, now.game);
+  EXPECT_EQ(text_of(t.last(1), "type"), "vue");
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The real server over 127.0.0.1: whole games between WebSocket clients, reconnections, refusals,
 // hostile messages, and a server killed with SIGKILL in the middle of games and started again.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "hub_support.h"
 #include "server_process.h"
@@ -398,6 +400,59 @@ TEST_F(Integration, TheRoomsAddressMayCarryTheRoomsCode) {
     Client client;
     EXPECT_EQ(!client.connect(server->port, {}, {}, c.target), c.opens) << c.target;
   }
+}
+
+// Another process holds the store's write lock, as a full disk or a data folder made read-only would
+// refuse writes: the move is refused with `stockage` and not played, the server lives on and serves the
+// rooms, and once the disk takes writes again the same move is played.
+TEST_F(Integration, ADiskThatRefusesWritesRefusesTheMoveAndPlayGoesOnOnceItWrites) {
+  Random random = make_random(test_seed());
+  Game game(server->port);
+  // The server waits a few seconds for a busy disk before it gives up: the device waits longer.
+  const timeval patient{20, 0};
+  ::setsockopt(game.fugitive->ws.next_layer().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &patient,
+               sizeof patient);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((data.path / "vaurel-serveur.sqlite").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  const json::object move = *choose_move(*game.last_fugitive, random);
+  const json::object seen = *game.last_detectives;
+  for (int attempt = 0; attempt < 2; ++attempt) {  // once after the wait, then at once
+    ASSERT_TRUE(game.fugitive->send(move));
+    const std::optional<json::object> refused = game.fugitive->read();
+    ASSERT_TRUE(refused) << "attempt " << attempt;
+    EXPECT_EQ(text_of(*refused, "code"), "stockage") << json::serialize(*refused);
+  }
+  EXPECT_TRUE(server->alive());
+  // The rooms are still served as they stand.
+  Client late;
+  EXPECT_FALSE(late.connect(server->port));
+  late.send(json::object{{"v", 1}, {"type", "regarder"}, {"salle", game.room}});
+  const std::optional<json::object> watched = late.read();
+  ASSERT_TRUE(watched);
+  EXPECT_EQ(watched->at("coups_joues"), seen.at("coups_joues"));
+
+  ASSERT_EQ(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  std::optional<json::object> answer;
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    ASSERT_TRUE(game.fugitive->send(move));
+    answer = game.fugitive->read();
+    ASSERT_TRUE(answer);
+    if (text_of(*answer, "type") == "vue") break;
+    EXPECT_EQ(text_of(*answer, "code"), "stockage");
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  ASSERT_EQ(text_of(*answer, "type"), "vue");
+  game.last_fugitive = answer;
+  if (!fugitive_turn_goes_on(*answer)) {
+    game.last_detectives = game.detectives->read();
+    game.last_watcher = game.watcher->read();
+    ASSERT_TRUE(game.last_detectives);
+    EXPECT_GT(game.last_detectives->at("coups_joues").as_int64(), seen.at("coups_joues").as_int64());
+  }
+  for (int s = 0; s < 6 && !game.over(); ++s) ASSERT_TRUE(game.step(random));
 }
 
 // SIGKILL at random moments of games in progress, restarts on the same data folder: every device gets
