@@ -423,6 +423,27 @@ TEST(SqliteStore, AStoreOfANewerServerOrOtherRulesIsRefusedAndLeftAsItIs) {
   }
 }
 
+// A batch the disk refuses is dropped whole; what the store holds of a room is read back as it was, and
+// writes go on once the disk takes them.
+TEST(SqliteStore, ARefusedBatchIsDroppedWholeAndTheRoomReadBackAsStored) {
+  Folder folder;
+  server::SqliteStore store(folder.path);
+  const server::StoredRoom room = sample_room();
+  store.add_room(room);
+  store.begin_batch();
+  const server::Action fourth{2, server::ActionKind::move, 12, taxi};
+  store.add_actions(room.code, 3, {fourth}, 300);
+  EXPECT_THROW(store.add_actions(room.code, 9, {fourth}, 301), std::runtime_error);
+  store.abandon_batch();
+  const std::optional<server::StoredRoom> kept = store.load_room(room.code);
+  ASSERT_TRUE(kept);
+  expect_same(*kept, room);
+  EXPECT_FALSE(store.load_room("ZZZZZZZZ"));
+  EXPECT_TRUE(store.can_write());
+  store.add_actions(room.code, 3, {fourth}, 300);
+  EXPECT_EQ(store.load_room(room.code)->actions.size(), 4u);
+}
+
 // A server's life in a child process: a room of human detectives and a computer fugitive, each
 // accepted move reported on the pipe once the hub has answered, until the parent kills it.
 [[noreturn]] void play_until_killed(const fs::path& folder, int report, std::uint64_t seed) {
