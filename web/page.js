@@ -232,7 +232,13 @@ function arrange() {
   var height = window.innerHeight;
   var under = Math.min(width / 1000, (height - bar) / 603);
   var beside = Math.min((width - strip) / 1000, height / 603);
-  body.classList.toggle('cote', beside > under);
+  // Too small to read at any of both: the page's own layout (web/petit-ecran.js), the controls
+  // under it upright and beside it sideways.
+  var small = !!Module.small && Module.small.wanted(width, Math.max(height - bar, 1))
+      && Module.small.wanted(width - strip, height);
+  body.classList.toggle('petit', small);
+  body.classList.toggle('cote', small ? width > height : beside > under);
+  if (Module.small) Module.small.turn(small);
 }
 window.addEventListener('resize', arrange);
 arrange();

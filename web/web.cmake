@@ -74,11 +74,12 @@ set(qr_library ${CMAKE_SOURCE_DIR}/web/node_modules/qrcode-generator/dist/qrcode
 if(NOT EXISTS ${qr_library})
   message(FATAL_ERROR "${qr_library} is missing: run npm ci --prefix web (scripts/web does)")
 endif()
-set(page_files ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/page.js ${CMAKE_SOURCE_DIR}/web/salon.js
+set(page_files ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/page.js ${CMAKE_SOURCE_DIR}/web/petit-ecran.js
+               ${CMAKE_SOURCE_DIR}/web/salon.js
                ${qr_library} ${CMAKE_SOURCE_DIR}/web/vaurel.svg ${CMAKE_SOURCE_DIR}/web/vaurel.webmanifest)
 # Kept by the service worker for offline play: not what only a game across devices uses, which
 # needs the network anyway (the QR codes, the second program).
-set(site_files index.html page.js salon.js vaurel.svg vaurel.webmanifest vaurel.js vaurel.wasm vaurel-192.png
+set(site_files index.html page.js petit-ecran.js salon.js vaurel.svg vaurel.webmanifest vaurel.js vaurel.wasm vaurel-192.png
                vaurel-512.png vaurel-masquable.png)
 string(REPLACE ";" "," site_files "${site_files}")
 add_custom_command(

@@ -66,6 +66,7 @@ void draw_board(const GameScreen& screen, bool show_fugitive, const DestinationM
   const BoardGraph& board = screen.board;
   const GameState& game = screen.game;
 
+  if (s.platform != nullptr) s.platform->game_screen(true);
   draw_picture(s, screen.pictures.board, board_corner.x, board_corner.y);
   if (screen.display.show_metro_network) {
     draw_network(s, board, board.metro_links, metro_colour, 6, board.metro_stations, 7);

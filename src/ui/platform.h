@@ -50,6 +50,10 @@ class Platform {
   // A game is being played (true) or the program is back at its menu (false): the browser page
   // then asks before it is left, since leaving would lose the game.
   virtual void playing(bool) {}
+  // The game screen (map, panel strip, right column) is on the surface from now on (true), or
+  // another screen is (false): the browser page lays the game screen's areas out apart on a
+  // small screen.
+  virtual void game_screen(bool) {}
   // A game played across devices: the next message from the game server, in its compact form
   // (flow/remote_game.h), waiting for one when wait is true; and a move sent to the server, as the
   // server's JSON text. Platforms without a server have no messages and send nothing.

@@ -200,7 +200,10 @@ void present(Surface& s) {
   drain(s);
 }
 
-void clear_surface(Surface& s) { std::fill(s.pixels.begin(), s.pixels.end(), white); }
+void clear_surface(Surface& s) {
+  std::fill(s.pixels.begin(), s.pixels.end(), white);
+  if (s.platform != nullptr) s.platform->game_screen(false);
+}
 
 void set_color(Surface& s, std::uint32_t colour) { s.colour = colour & 0xFFFFFFU; }
 

@@ -161,6 +161,7 @@ EM_JS(void, page_open, (int width, int height), {
     view.restore();
   };
   v.render = function(first, count) {
+    if (Module.small && Module.small.on) return Module.small.render();
     if (!v.placed || !v.placed.resampled) return;
     if (v.placed.width < v.image.width) {
       v.shrink(first, count);
@@ -195,10 +196,14 @@ EM_JS(void, page_open, (int width, int height), {
       reach : e.pointerType == 'touch' ? Math.round(9 * ratio) : 0
     });
   };
+  // On a small screen the page's own layout (web/petit-ecran.js) reads the touches: taps, pinches
+  // and drags, and hands the game the taps at the game's own pixels.
+  var small = function(e) { return Module.small && Module.small.on && Module.small.pointer(e); };
   area.addEventListener(
       'pointerdown', function(e) {
         if (!v.running) return;
         e.preventDefault();
+        if (small(e)) return;
         v.pointers++;
         try {
           area.setPointerCapture(e.pointerId);
@@ -207,12 +212,17 @@ EM_JS(void, page_open, (int width, int height), {
         pointer(0, e);
       });
   var release = function(e) {
+    if (v.running && small(e)) return;
     if (!v.running || v.pointers == 0) return;
     v.pointers--;
     pointer(1, e);
   };
   area.addEventListener('pointerup', release);
   area.addEventListener('pointercancel', release);
+  area.addEventListener(
+      'pointermove', function(e) {
+        if (v.running) small(e);
+      });
   area.addEventListener(
       'contextmenu', function(e) { e.preventDefault(); });
   var key = function(code) {
@@ -303,14 +313,21 @@ EM_JS(void, page_title, (const char* utf8), { document.title = UTF8ToString(utf8
 
 EM_JS(void, page_playing, (int playing), { Module.gameInProgress = playing != 0; });
 
-// The game's area in whole device pixels; true when it changed since the last call.
+EM_JS(void, page_game_screen, (int shown), {
+  if (Module.vaurel) Module.vaurel.gameScreen = shown != 0;
+});
+
+// The game's area in whole device pixels; true when it changed since the last call. The page's own
+// layout for small screens maps touches to the game's pixels itself: the area is then the game's.
 EM_JS(int, page_area_size, (int* size), {
   var v = Module.vaurel;
   var area = document.getElementById('plateau');
   var ratio = window.devicePixelRatio || 1;
   var box = area.getBoundingClientRect();
-  HEAP32[size >> 2] = Math.floor(box.width * ratio);
-  HEAP32[(size >> 2) + 1] = Math.floor(box.height * ratio);
+  var small = Module.small && Module.small.on;
+  var canvas = document.getElementById('vaurel');
+  HEAP32[size >> 2] = small ? canvas.width : Math.floor(box.width * ratio);
+  HEAP32[(size >> 2) + 1] = small ? canvas.height : Math.floor(box.height * ratio);
   var changed = v.resized;
   v.resized = false;
   return changed ? 1 : 0;
@@ -323,6 +340,7 @@ EM_JS(void, page_place_canvas, (int x, int y, int width, int height), {
   var canvas = document.getElementById('vaurel');
   var view = document.getElementById('vaurel-vue');
   var ratio = window.devicePixelRatio || 1;
+  if (Module.small && Module.small.on) return Module.small.place();
   var scale = width / canvas.width;
   var whole = scale == Math.floor(scale) && height == scale * canvas.height;
   [ canvas, view ].forEach(function(c) {
@@ -565,6 +583,8 @@ struct WebPlatform final : Platform {
   void beep(int frequency_hz, int duration_ms) override { page_tone(frequency_hz, duration_ms); }
 
   void playing(bool in_progress) override { page_playing(in_progress ? 1 : 0); }
+
+  void game_screen(bool shown) override { page_game_screen(shown ? 1 : 0); }
 
   std::optional<std::string> next_message(bool wait) override {
     for (;;) {

@@ -135,8 +135,15 @@ const redPrompt = (path) => Number(helper('count', path, 'prompt', 'prompt')) > 
 const promptChanged = (before) => (path) => helper('diff', before, path, 'prompt') !== '0';
 
 // The page's point at the centre of the window's pixel [column, row], wherever the canvas lies on
-// the page and whatever its scale.
-async function pointAt(page, [column, row]) {
+// the page and whatever its scale, or wherever the small screens' layout shows that pixel; with
+// `anywhere`, a pixel that layout does not show is a press where nothing is shown.
+async function pointAt(page, [column, row], anywhere = false) {
+  const shown = await page.evaluate(([c, r, a]) => (Module.small.on ? Module.small.toPage(c, r) || (a ? Module.small.blank() : null) : false),
+    [column, row, anywhere]);
+  if (shown !== false) {
+    assert.ok(shown, `the game's pixel ${column}, ${row} is on the screen`);
+    return shown;
+  }
   const box = await page.locator('#vaurel').boundingBox();
   return [box.x + ((column + 0.5) * box.width) / windowWidth,
     box.y + ((row + 0.5) * box.height) / windowHeight];
@@ -364,12 +371,18 @@ async function pageSize(name, options, check, silence) {
   check(box);
   figures.push(`${name}: canvas ${box.width.toFixed(1)} × ${box.height.toFixed(1)} CSS pixels`);
   const press = options.hasTouch && !process.env.VAUREL_FIREFOX  // touch through BiDi: not yet
-    ? async (...named) => page.touchscreen.tap(...(await pointAt(page, point(...named))))
+    ? async (...named) => page.touchscreen.tap(...(await pointAt(page, point(...named), named[0] === 'centre')))
     : async (...named) => click(page, ...named);
   await press('centre');
   await expectScreen(page, `${name}-menu`, sameAs('menu_saves'));
   // Between the first two entries, a press leaves the menu as it is; on the second, it loads.
-  await press('menu_gap', 1);
+  if (await page.evaluate(() => Module.small.on)) {
+    // The small screens' layout shows no gap between the entries: a press where nothing is shown.
+    const area = await page.locator('#plateau').boundingBox();
+    await page.touchscreen.tap(area.x + 2, area.y + area.height - 2);
+  } else {
+    await press('menu_gap', 1);
+  }
   await expectScreen(page, `${name}-menu_still`, sameAs('menu_saves'));
   await press('menu', 2);
   await expectScreen(page, `${name}-load_list`, sameAs('load_list'));
@@ -380,9 +393,10 @@ async function pageSize(name, options, check, silence) {
 
 // A tap on the point of the game's screens named (see e2e_screens point), or on a page element.
 async function tap(page, ...name) {
-  await page.touchscreen.tap(...(await pointAt(page, point(...name))));
+  await page.touchscreen.tap(...(await pointAt(page, point(...name), name[0] === 'centre')));
 }
 async function tapElement(page, selector) {
+  await page.locator(selector).scrollIntoViewIfNeeded();
   const b = await page.locator(selector).boundingBox();
   assert.ok(b, `${selector} is shown`);
   await page.touchscreen.tap(b.x + b.width / 2, b.y + b.height / 2);
@@ -610,22 +624,146 @@ async function phoneLandscape() {
   await context.close();
 }
 
-// Held upright, the page asks to turn the phone, and the game stays playable across its width.
-async function phonePortrait() {
-  const name = 'phone-portrait';
+// What the small screens' layout shows, as drawn on its view: the smallest capital of the game's
+// texts (9 game pixels high in its font; the buttons of the strip are pictures) and the smallest target (a button of the strip, a line:
+// its height, and its width when it is alone on its line), both in CSS pixels, over the pieces of
+// the screen that are on it; the map is neither.
+async function measured(page) {
+  return page.evaluate(() => {
+    const r = window.devicePixelRatio;
+    const area = document.getElementById('plateau').getBoundingClientRect();
+    const shown = Module.small.pieces.filter((p) => !p.map && p.y - Module.small.scroll < area.height);
+    return {
+      capital: Math.min(...shown.filter((p) => !p.button).map((p) => (9 * p.k) / r)),
+      target: Math.min(...shown.map((p) => (p.button || p.alone ? Math.min(p.w, p.h) : p.h))),
+      map: Module.small.mapBox ? [Module.small.mapBox.w, Module.small.mapBox.h] : null,
+    };
+  });
+}
+
+// Two fingers on the map, from `spread` CSS pixels apart to `to`, around the point (x, y).
+async function pinch(page, x, y, spread, to) {
+  const cdp = await page.context().newCDPSession(page);
+  const at = (d) => [{ x: x - d / 2, y, id: 1 }, { x: x + d / 2, y, id: 2 }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at(spread) });
+  for (let i = 1; i <= 8; i++) {
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(spread + ((to - spread) * i) / 8) });
+  }
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await cdp.detach();
+}
+async function drag(page, x, y, dx, dy) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y, id: 1 }] });
+  for (let i = 1; i <= 6; i++) {
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: x + (dx * i) / 6, y: y + (dy * i) / 6, id: 1 }] });
+  }
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await cdp.detach();
+}
+
+// Whether the enlarged map on the view is the game's pixels each made a square of k × k device
+// pixels, over a patch at its middle.
+async function sharpMap(page) {
+  return page.evaluate(() => {
+    const s = Module.small;
+    const m = s.pieces.find((p) => p.map);
+    const r = window.devicePixelRatio;
+    const game = document.getElementById('vaurel').getContext('2d');
+    const view = document.getElementById('vaurel-vue').getContext('2d');
+    const gx = Math.ceil(m.sx + m.sw / 3), gy = Math.ceil(m.sy + m.sh / 3);
+    const source = game.getImageData(gx, gy, 12, 12).data;
+    const dx = Math.round((m.x + ((gx - m.sx) * m.k) / r) * r), dy = Math.round((m.y + ((gy - m.sy) * m.k) / r) * r);
+    const shown = view.getImageData(dx, dy, 12 * m.k, 12 * m.k).data;
+    for (let y = 0; y < 12 * m.k; y++) {
+      for (let x = 0; x < 12 * m.k; x++) {
+        const a = ((Math.floor(y / m.k) * 12) + Math.floor(x / m.k)) * 4, b = (y * 12 * m.k + x) * 4;
+        for (let c = 0; c < 3; c++) if (source[a + c] !== shown[b + c]) return false;
+      }
+    }
+    return true;
+  });
+}
+
+// A phone held upright or sideways, or a small phone, in the small screens' layout: the map at the
+// whole width (upright) or height, the game's texts with capitals of 12 CSS pixels or more, the
+// targets 44 or more; played by taps: a saved game loaded, a human detective's move, the map
+// pinched larger, sharp at a whole number of device pixels per game pixel, moved by a finger, a
+// station tapped on it, and given back its size by a double tap.
+async function phoneLayout(name, width, height, ratio) {
   const { context, page } = await launch(join(work, `profile-${name}`),
-    { ...phone, viewport: { width: 390, height: 844 } });
+    { ...phone, deviceScaleFactor: ratio, viewport: { width, height } });
   await page.goto(`${site}?muet`);
-  await page.waitForSelector('#commencer:not([disabled])');
-  assert.match(await page.textContent('#tourner'), /Tournez l'appareil/);
-  assert.equal(await page.isVisible('#tourner'), true);
+  await page.waitForSelector('#importer:not([disabled])');
+  assert.match(await importFile(page, preparedFile), /1 partie importée/);
+  assert.equal(await page.isVisible('#tourner'), false, 'upright is a layout of its own');
   await tapElement(page, '#commencer');
-  await expectScreen(page, `${name}-welcome`, sameAs('welcome_first'));
-  const box = await page.locator('#vaurel').boundingBox();
-  assert.ok(box.width >= 0.95 * 390, `the game takes ${box.width} of the screen's 390 pixels of width`);
-  figures.push(`${name}: drawing area ${box.width.toFixed(0)} × ${box.height.toFixed(0)} CSS pixels`);
+  await expectScreen(page, `${name}-welcome`, sameAs('welcome'));
+  assert.equal(await page.evaluate(() => Module.small.on), true, `${name}: the small screens' layout`);
+  const row = [];
+  const note = async (screen, legibleToo) => {
+    const m = await measured(page);
+    row.push(`${screen} capitals ${m.capital.toFixed(1)}, targets ${m.target.toFixed(1)}`);
+    assert.ok(m.target >= 44, `${name} ${screen}: the smallest target is ${m.target} CSS pixels`);
+    if (legibleToo) assert.ok(m.capital >= 12, `${name} ${screen}: capitals of ${m.capital} CSS pixels`);
+    return m;
+  };
+  await note('welcome', true);
   await tap(page, 'centre');
-  await expectScreen(page, `${name}-menu`, sameAs('menu_first'));
+  await expectScreen(page, `${name}-menu`, sameAs('menu_saves'));
+  await note('menu', width > height);
+  await tap(page, 'menu', 2);
+  await expectScreen(page, `${name}-load_list`, sameAs('load_list'));
+  await note('load list', false);
+  await screenKeyboard(page, '1');
+  await expectScreen(page, `${name}-load_question`, sameAs('load_question'));
+  await page.keyboard.insertText('c');
+  const roundPrompt = await expectScreen(page, `${name}-game`, (p) => stationColour(p, 17) === red && redPrompt(p));
+  const game = await note('game', true);
+  if (width < height) {
+    assert.ok(game.map[0] >= width - 0.5, `${name}: the map takes the whole width`);
+  } else {
+    assert.ok(game.map[1] >= 0.6 * height, `${name}: the map takes ${game.map[1]} of the height`);
+  }
+  await tap(page, 'map');
+  await expectScreen(page, `${name}-fugitive_prompt`, promptChanged(roundPrompt));
+  await tap(page, 'map');
+  const ticketChoice = (p) =>
+    helper('button', p, 'taxi') === '0' && helper('other', p, 'strip', 'metro_bus_tickets') === '0';
+  const ticketShot = await expectScreen(page, `${name}-ticket_choice`, ticketChoice);
+  await note('ticket choice', true);
+  await tap(page, 'ticket', 'taxi');
+  await expectScreen(page, `${name}-destination_choice`, (p) =>
+    helper('other', p, 'strip', 'ticket_buttons') === '0' && promptChanged(ticketShot)(p));
+
+  // Two fingers spread on the map enlarge it, at a whole number of device pixels per game pixel.
+  // Around station 19, where the detective goes.
+  const box = await page.evaluate(() => Module.small.mapBox);
+  const area = await page.locator('#plateau').boundingBox();
+  const [s19x, s19y] = await pointAt(page, point('station', 19));
+  const mx = Math.max(area.x + box.x + 25, Math.min(s19x, area.x + box.x + box.w - 25));
+  const my = Math.max(area.y + box.y + 25, Math.min(s19y, area.y + box.y + box.h - 25));
+  await pinch(page, mx, my, 40, 160);
+  const zoomed = await page.evaluate(() => ({ zoom: Module.small.zoom, k: Module.small.pieces[0].k }));
+  assert.ok(zoomed.zoom >= 2, `${name}: the pinch enlarged the map ${zoomed.zoom} times`);
+  assert.ok(Math.abs(zoomed.k - Math.round(zoomed.k)) < 1e-9, `${name}: ${zoomed.k} device pixels per game pixel`);
+  assert.ok(await sharpMap(page), `${name}: the enlarged map is sharp`);
+  row.push(`map pinched to ${zoomed.k} device pixels per game pixel`);
+  // A finger moves it, as far as its edge.
+  const shownPart = () => page.evaluate(() => [Module.small.ox, Module.small.oy, 700 - Module.small.pieces[0].sw]);
+  const before = await shownPart();
+  await drag(page, mx, my, -30, -20);
+  const after = await shownPart();
+  const moved = Math.min((30 * ratio) / zoomed.k, after[2] - before[0]);
+  assert.ok(Math.abs(after[0] - before[0] - moved) < 0.5, `${name}: the map moved by ${after[0] - before[0]}, not ${moved}`);
+  // Station 19 tapped on the enlarged map.
+  await tap(page, 'station', 19);
+  await expectScreen(page, `${name}-detective_moved`, (p) => stationColour(p, 19) === red && stationColour(p, 17) !== red);
+  // A double tap gives the map back its size.
+  await page.touchscreen.tap(mx, my);
+  await page.touchscreen.tap(mx, my);
+  await page.waitForFunction(() => Module.small.zoom === 1);
+  figures.push(`${name} (${width} × ${height} CSS pixels at ${ratio}): ${row.join('; ')}`);
   await context.close();
 }
 
@@ -925,7 +1063,9 @@ await windowSize(1280, 720, 1.25);
 await windowSize(1280, 720, 2);
 await windowSize(2000, 1300);
 await phoneLandscape();
-await phonePortrait();
+await phoneLayout('phone-upright', 390, 844, 3);
+await phoneLayout('phone-sideways', 844, 390, 3);
+await phoneLayout('small-phone', 360, 740, 2);
 await leavingAsks();
 await soundAndFullScreen();
 await failures();

@@ -88,7 +88,14 @@ const third = await device();
 const view = (d) => d.page.evaluate(() => (window.Module && Module.salon ? Module.salon.view : null));
 const state = (d) => d.page.locator('#etat-salon').textContent();
 
+// Where the page shows the game's pixel [column, row]: on the canvas, or wherever the small
+// screens' layout shows it.
 async function pointAt(page, [column, row]) {
+  const shown = await page.evaluate(([c, r]) => (Module.small.on ? Module.small.toPage(c, r) : false), [column, row]);
+  if (shown !== false) {
+    assert.ok(shown, `the game's pixel ${column}, ${row} is on the screen`);
+    return shown;
+  }
   const box = await page.locator('#vaurel').boundingBox();
   return [box.x + ((column + 0.5) * box.width) / windowWidth, box.y + ((row + 0.5) * box.height) / windowHeight];
 }
