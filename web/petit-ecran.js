@@ -265,7 +265,134 @@
     context.fillStyle = '#fff';
     context.fillRect(0, 0, view.width, view.height);
     small.pieces.forEach(function(p) { draw(context, p); });
+    marks(context);
   };
+
+  // ---- What the game waits for -------------------------------------------------------------
+
+  // The stations a finger may choose, marked on the map: a ring round each, on the view only.
+  function offeredStations() {
+    return small.circles.filter(function(c) {
+      return c.x >= map.x && c.x < map.x + map.w && c.y >= map.y && c.y < map.y + map.h;
+    });
+  }
+  function marks(context) {
+    var m = small.pieces[0];
+    if (!m || !m.map) return;
+    var r = ratio();
+    offeredStations().forEach(function(c) {
+      var x = (m.x + ((c.x + 0.5 - m.sx) * m.k) / r) * r, y = (m.y + ((c.y + 0.5 - m.sy) * m.k) / r) * r;
+      var radius = Math.max(((c.r + 2) * m.k) / r, 8) * r;
+      context.lineWidth = 2 * r;
+      context.strokeStyle = '#000';
+      context.beginPath();
+      context.arc(x, y, radius + r, 0, 2 * Math.PI);
+      context.stroke();
+      context.strokeStyle = '#fff';
+      context.beginPath();
+      context.arc(x, y, radius - r, 0, 2 * Math.PI);
+      context.stroke();
+    });
+  }
+
+  small.circles = [];
+  small.keys = [];
+  // Called by the platform at each wait: the keys it takes (Latin-1 codes) and its round zones as
+  // x, y, r in the game's coordinates from the bottom.
+  small.choices = function(keys, circles) {
+    var height = source().height;
+    small.keys = keys;
+    small.circles = [];
+    for (var i = 0; i + 2 < circles.length; i += 3) {
+      small.circles.push({x: circles[i], y: height - 1 - circles[i + 1], r: circles[i + 2]});
+    }
+    // Between two waits (a key taken, the next screen drawn) the offer stays, so that the field
+    // of a name keeps the keyboard; it goes when no wait follows soon.
+    clearTimeout(small.hideLater);
+    if (keys.length > 0) {
+      offerKeys(keys);
+    } else {
+      small.hideLater = setTimeout(function() { offerKeys([]); }, 400);
+    }
+    if (small.on) small.render();
+  };
+
+  function pressKey(code) {
+    var v = Module.vaurel;
+    if (v && v.push) v.push({kind: 2, x: 0, y: 0, held: false, key: code, reach: 0});
+  }
+
+  // On a touch screen the keys the game takes are buttons (the slots' digits, the letters of its
+  // questions); a name is typed in a text field of the page, with the device's own keyboard,
+  // which the page opens only then. The field keeps to the characters the game takes, and hands
+  // it each change as the keys that make it.
+  var nameField = document.getElementById('nom');
+  var typed = '';
+  var nameLetters = null;
+  function offerKeys(keys) {
+    var box = document.getElementById('choix');
+    var list = document.getElementById('choix-touches');
+    if (!box) return;
+    var touch = document.body.classList.contains('tactile');
+    var letters = keys.filter(function(k) { return (k >= 65 && k <= 90) || (k >= 97 && k <= 122); });
+    // A name is being typed: every letter is taken, or Backspace (the name is not empty).
+    var naming = letters.length >= 52 || keys.indexOf(8) >= 0;
+    list.textContent = '';
+    var shown = {};
+    keys.forEach(function(k) {
+      var c = String.fromCharCode(k);
+      var upper = c.toUpperCase();
+      if (naming || k == 27 || k == 13 || k == 8 || shown[upper]) return;
+      shown[upper] = true;
+      var button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = upper;
+      button.setAttribute('aria-label', 'Touche ' + upper);
+      button.addEventListener('click', function() {
+        button.blur();
+        pressKey(keys.indexOf(upper.charCodeAt(0)) >= 0 ? upper.charCodeAt(0) : k);
+      });
+      list.appendChild(button);
+    });
+    if (letters.length >= 52) {
+      nameLetters = {};
+      keys.forEach(function(k) { if (k != 8 && k != 13) nameLetters[k] = true; });
+    }
+    // Without Backspace the game's name is empty: a new name begins.
+    if (!naming || keys.indexOf(8) < 0) {
+      typed = '';
+      nameField.value = '';
+    }
+    if (!naming && document.activeElement == nameField) nameField.blur();
+    document.getElementById('nom-saisie').hidden = !touch || !naming;
+    box.hidden = !touch || (!naming && list.childNodes.length == 0);
+    if (touch && naming && document.activeElement != nameField) nameField.focus();
+  }
+  if (nameField) {
+    nameField.addEventListener('input', function() {
+      var wanted = '';
+      for (var i = 0; i < nameField.value.length && wanted.length < 30; i++) {
+        var c = nameField.value.charCodeAt(i);
+        if (nameLetters && nameLetters[c]) wanted += nameField.value[i];
+      }
+      var same = 0;
+      while (same < typed.length && same < wanted.length && typed[same] == wanted[same]) same++;
+      for (var j = typed.length; j > same; j--) pressKey(8);
+      for (var n = same; n < wanted.length; n++) pressKey(wanted.charCodeAt(n));
+      typed = wanted;
+      if (nameField.value != wanted) nameField.value = wanted;
+    });
+    var done = function() {
+      if (typed.length > 0) pressKey(13);
+    };
+    nameField.addEventListener('keydown', function(e) {
+      if (e.key == 'Enter') {
+        e.preventDefault();
+        done();
+      }
+    });
+    document.getElementById('nom-valider').addEventListener('click', done);
+  }
 
   // The view covers the area at one canvas pixel a device pixel; the game's canvas lies under it
   // at the size of the whole screen, transparent, for tools that read the picture.
@@ -367,6 +494,29 @@
   var lastTap = null;
   var pendingTap = null;
 
+  // A tap on the map while stations are offered: on the one station within a finger's reach, at
+  // its centre; near several, the map is enlarged round them until they lie a finger apart, and
+  // nothing is chosen.
+  function onMap(point, x, y) {
+    var near = offeredStations().filter(function(c) {
+      return Math.hypot(point.x - c.x, point.y - c.y) - c.r <= point.reach;
+    });
+    if (near.length == 1) return tap({x: near[0].x, y: near[0].y, reach: 0});
+    if (near.length < 2) return tap(point);
+    var closest = Infinity, cx = 0, cy = 0;
+    near.forEach(function(a, i) {
+      cx += a.x / near.length;
+      cy += a.y / near.length;
+      near.forEach(function(b, j) {
+        if (j > i) closest = Math.min(closest, Math.hypot(a.x - b.x, a.y - b.y));
+      });
+    });
+    var m = small.mapBox, r = ratio();
+    var whole = Math.max(Math.ceil((finger * r) / Math.max(closest, 1)), Math.floor(mapScale()) + 1);
+    zoomAt(whole / m.k0, x, y, cx - map.x, cy - map.y);
+    small.render();
+  }
+
   function tap(point) {
     var v = Module.vaurel;
     if (!v || !v.push) return;
@@ -456,7 +606,7 @@
           clearTimeout(pendingTap);
           pendingTap = setTimeout(function() {
             pendingTap = null;
-            tap(point);
+            onMap(point, x, y);
           }, 300);
         }
       } else {

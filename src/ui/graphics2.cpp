@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <array>
 #include <optional>
 
 namespace vaurel {
@@ -70,18 +71,38 @@ void wait_seconds(Surface& s, double seconds) {
 void wait_click(Surface& s) { wait_event(s, button_down_events); }
 
 std::size_t wait_zone(Surface& s, const std::vector<Zone>& zones) {
+  constexpr int most = 256;
+  std::array<unsigned char, most> keys{};
+  std::array<int, 3 * most> circles{};
+  int key_count = 0;
+  int circle_count = 0;
+  for (const Zone& zone : zones) {
+    if (const auto* k = std::get_if<KeyZone>(&zone); k != nullptr && key_count < most) {
+      keys[static_cast<std::size_t>(key_count++)] = k->character;
+    }
+    if (const auto* c = std::get_if<CircleZone>(&zone); c != nullptr && circle_count < most) {
+      const auto at = static_cast<std::size_t>(3 * circle_count++);
+      circles[at] = c->x;
+      circles[at + 1] = c->y;
+      circles[at + 2] = c->r;
+    }
+  }
+  s.platform->choices(keys.data(), key_count, circles.data(), circle_count);
   for (;;) {
     const EventStatus e = wait_event(s, button_down_events | key_events);
-    for (std::size_t i = 0; i < zones.size(); ++i) {
+    std::optional<std::size_t> hit;
+    for (std::size_t i = 0; i < zones.size() && !hit; ++i) {
       if (e.button) {
         // A key typed with a button held down counts as a click where the mouse is.
-        if (covers(zones[i], e.mouse_x, e.mouse_y)) return i;
+        if (covers(zones[i], e.mouse_x, e.mouse_y)) hit = i;
       } else if (const auto* k = std::get_if<KeyZone>(&zones[i])) {
-        if (k->character == e.key) return i;
+        if (k->character == e.key) hit = i;
       }
     }
-    if (e.button && e.reach > 0) {
-      if (const auto nearest = nearest_round_zone(zones, e.mouse_x, e.mouse_y, e.reach)) return *nearest;
+    if (!hit && e.button && e.reach > 0) hit = nearest_round_zone(zones, e.mouse_x, e.mouse_y, e.reach);
+    if (hit) {
+      s.platform->choices(nullptr, 0, nullptr, 0);
+      return *hit;
     }
   }
 }

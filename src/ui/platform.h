@@ -54,6 +54,12 @@ class Platform {
   // another screen is (false): the browser page lays the game screen's areas out apart on a
   // small screen.
   virtual void game_screen(bool) {}
+  // What the wait under way takes besides presses in its zones: the characters of its key zones,
+  // and its round zones as circle_count triples x, y, r (surface coordinates); none once it has
+  // returned. The browser page offers the keys as buttons on a screen without a keyboard, and
+  // marks the stations a finger may choose.
+  virtual void choices(const unsigned char* /*keys*/, int /*key_count*/, const int* /*circles*/,
+                       int /*circle_count*/) {}
   // A game played across devices: the next message from the game server, in its compact form
   // (flow/remote_game.h), waiting for one when wait is true; and a move sent to the server, as the
   // server's JSON text. Platforms without a server have no messages and send nothing.

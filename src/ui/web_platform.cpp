@@ -313,6 +313,16 @@ EM_JS(void, page_title, (const char* utf8), { document.title = UTF8ToString(utf8
 
 EM_JS(void, page_playing, (int playing), { Module.gameInProgress = playing != 0; });
 
+// What the wait under way takes: its keys (Latin-1 codes) and its round zones (x, y, r triples),
+// for the page's buttons and the marks of the small screens' layout (web/petit-ecran.js).
+EM_JS(void, page_choices, (const unsigned char* keys, int key_count, const int* circles, int circle_count), {
+  if (!Module.small) return;
+  var k = [], c = [];
+  for (var i = 0; i < key_count; i++) k.push(HEAPU8[keys + i]);
+  for (var j = 0; j < circle_count; j++) c.push(HEAP32[(circles >> 2) + j]);
+  Module.small.choices(k, c);
+});
+
 EM_JS(void, page_game_screen, (int shown), {
   if (Module.vaurel) Module.vaurel.gameScreen = shown != 0;
 });
@@ -585,6 +595,10 @@ struct WebPlatform final : Platform {
   void playing(bool in_progress) override { page_playing(in_progress ? 1 : 0); }
 
   void game_screen(bool shown) override { page_game_screen(shown ? 1 : 0); }
+
+  void choices(const unsigned char* keys, int key_count, const int* circles, int circle_count) override {
+    page_choices(keys, key_count, circles, 3 * circle_count);
+  }
 
   std::optional<std::string> next_message(bool wait) override {
     for (;;) {

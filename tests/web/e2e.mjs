@@ -48,6 +48,10 @@ const record = '86-0-0-4-0-0/17-0-0-10-1/1-4-8-10-0/2-4-8-10-0/3-4-8-10-0/5-4-8-
 const prepared = Buffer.from(`Poursuite#${record}\n` + '#\n'.repeat(8), 'latin1');
 const preparedFile = join(work, 'prepare.sauv');
 writeFileSync(preparedFile, prepared);
+// The same with the red detective at station 143, whose taxi reaches 141 and 144, 22 pixels apart,
+// and 159, far from both.
+const closeFile = join(work, 'close.sauv');
+writeFileSync(closeFile, Buffer.from(`Poursuite#${record.replace('/17-0-0-10-1/', '/143-0-0-10-1/')}\n` + '#\n'.repeat(8), 'latin1'));
 
 function helper(...args) {
   return execFileSync(screens, args.map(String), { encoding: 'latin1' }).trim();
@@ -695,7 +699,7 @@ async function phoneLayout(name, width, height, ratio) {
     { ...phone, deviceScaleFactor: ratio, viewport: { width, height } });
   await page.goto(`${site}?muet`);
   await page.waitForSelector('#importer:not([disabled])');
-  assert.match(await importFile(page, preparedFile), /1 partie importée/);
+  assert.match(await importFile(page, closeFile), /1 partie importée/);
   assert.equal(await page.isVisible('#tourner'), false, 'upright is a layout of its own');
   await tapElement(page, '#commencer');
   await expectScreen(page, `${name}-welcome`, sameAs('welcome'));
@@ -718,7 +722,7 @@ async function phoneLayout(name, width, height, ratio) {
   await screenKeyboard(page, '1');
   await expectScreen(page, `${name}-load_question`, sameAs('load_question'));
   await page.keyboard.insertText('c');
-  const roundPrompt = await expectScreen(page, `${name}-game`, (p) => stationColour(p, 17) === red && redPrompt(p));
+  const roundPrompt = await expectScreen(page, `${name}-game`, (p) => stationColour(p, 143) === red && redPrompt(p));
   const game = await note('game', true);
   if (width < height) {
     assert.ok(game.map[0] >= width - 0.5, `${name}: the map takes the whole width`);
@@ -733,16 +737,37 @@ async function phoneLayout(name, width, height, ratio) {
   const ticketShot = await expectScreen(page, `${name}-ticket_choice`, ticketChoice);
   await note('ticket choice', true);
   await tap(page, 'ticket', 'taxi');
-  await expectScreen(page, `${name}-destination_choice`, (p) =>
+  const destinationShot = await expectScreen(page, `${name}-destination_choice`, (p) =>
     helper('other', p, 'strip', 'ticket_buttons') === '0' && promptChanged(ticketShot)(p));
 
+  // The stations the taxi reaches are offered, and marked on the view; a tap between 141 and 144,
+  // closer than a finger, plays neither: the map is enlarged round them until they lie a finger
+  // apart, and a double tap gives it back its size.
+  const offered = await page.evaluate(() => Module.small.circles.map((c) => `${c.x} ${c.y}`).sort());
+  assert.deepEqual(offered, [141, 142, 144, 150, 159].map((n) => point('station', n).join(' ')).sort());
+  const [a, b] = [point('station', 141), point('station', 144)];
+  const k0 = await page.evaluate(() => Module.small.mapBox.k0);
+  const d = Math.hypot(a[0] - b[0], a[1] - b[1]);
+  row.push(`stations 141 and 144 ${((d * k0) / ratio).toFixed(1)} CSS pixels apart at rest`);
+  const middle = await pointAt(page, [Math.round((a[0] + b[0]) / 2), Math.round((a[1] + b[1]) / 2)]);
+  await page.touchscreen.tap(...middle);
+  await page.waitForFunction(() => Module.small.zoom > 1);
+  const k = await page.evaluate(() => Module.small.pieces[0].k);
+  assert.ok((d * k) / ratio >= 44, `${name}: 141 and 144 now lie ${(d * k) / ratio} CSS pixels apart`);
+  await waiting(page);
+  assert.equal(helper('diff', destinationShot, await shot(page, `${name}-still_choosing`)), '0', 'no move was played');
+  const [ax, ay] = await pointAt(page, a);
+  await page.touchscreen.tap(ax, ay);
+  await page.touchscreen.tap(ax, ay);
+  await page.waitForFunction(() => Module.small.zoom === 1);
+
   // Two fingers spread on the map enlarge it, at a whole number of device pixels per game pixel.
-  // Around station 19, where the detective goes.
+  // Around station 159, where the detective goes.
   const box = await page.evaluate(() => Module.small.mapBox);
   const area = await page.locator('#plateau').boundingBox();
-  const [s19x, s19y] = await pointAt(page, point('station', 19));
-  const mx = Math.max(area.x + box.x + 25, Math.min(s19x, area.x + box.x + box.w - 25));
-  const my = Math.max(area.y + box.y + 25, Math.min(s19y, area.y + box.y + box.h - 25));
+  const [sx, sy] = await pointAt(page, point('station', 159));
+  const mx = Math.max(area.x + box.x + 25, Math.min(sx, area.x + box.x + box.w - 25));
+  const my = Math.max(area.y + box.y + 25, Math.min(sy, area.y + box.y + box.h - 25));
   await pinch(page, mx, my, 40, 160);
   const zoomed = await page.evaluate(() => ({ zoom: Module.small.zoom, k: Module.small.pieces[0].k }));
   assert.ok(zoomed.zoom >= 2, `${name}: the pinch enlarged the map ${zoomed.zoom} times`);
@@ -756,13 +781,36 @@ async function phoneLayout(name, width, height, ratio) {
   const after = await shownPart();
   const moved = Math.min((30 * ratio) / zoomed.k, after[2] - before[0]);
   assert.ok(Math.abs(after[0] - before[0] - moved) < 0.5, `${name}: the map moved by ${after[0] - before[0]}, not ${moved}`);
-  // Station 19 tapped on the enlarged map.
-  await tap(page, 'station', 19);
-  await expectScreen(page, `${name}-detective_moved`, (p) => stationColour(p, 19) === red && stationColour(p, 17) !== red);
+  // Station 159 tapped on the enlarged map.
+  await tap(page, 'station', 159);
+  await expectScreen(page, `${name}-detective_moved`, (p) => stationColour(p, 159) === red && stationColour(p, 143) !== red);
   // A double tap gives the map back its size.
   await page.touchscreen.tap(mx, my);
   await page.touchscreen.tap(mx, my);
   await page.waitForFunction(() => Module.small.zoom === 1);
+
+  // Saved in slot 2 under a name with an é and loaded again, by taps alone: the slot's button,
+  // the page's field for the name with the device's keyboard, the letter of the load.
+  await tapElement(page, '#touche-echap');
+  await expectScreen(page, `${name}-menu_in_progress`, sameAs('menu_saves_game'));
+  await tap(page, 'menu', 3);
+  await expectScreen(page, `${name}-save_list`, sameAs('save_list'));
+  await tapElement(page, '#choix-touches button[aria-label="Touche 2"]');
+  await expectScreen(page, `${name}-name_entry`, sameAs('name_entry'));
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'nom', 'the name field has the keyboard');
+  await page.keyboard.insertText('Fée 1');
+  await expectScreen(page, `${name}-name_typed`, sameAs('name_typed'));
+  await tapElement(page, '#nom-valider');
+  await expectScreen(page, `${name}-saved`, sameAs('menu_saves_game'));
+  const saved = lines(Buffer.from(await page.evaluate(() => Array.from(Module.FS.readFile('/vaurel/vaurel.sauv')))));
+  assert.equal(saved[1].split('#')[0], 'Fée 1');
+  assert.equal(await page.isVisible('#nom'), false, 'the field goes with the name');
+  await tap(page, 'menu', 2);
+  await expectScreen(page, `${name}-load_list_again`, (p) => helper('diff', join(refs, 'load_list.png'), p) !== '0');
+  await tapElement(page, '#choix-touches button[aria-label="Touche 2"]');
+  await waiting(page);
+  await tapElement(page, '#choix-touches button[aria-label="Touche C"]');
+  await expectScreen(page, `${name}-loaded`, (p) => stationColour(p, 159) === red && redPrompt(p));
   figures.push(`${name} (${width} × ${height} CSS pixels at ${ratio}): ${row.join('; ')}`);
   await context.close();
 }
