@@ -13,6 +13,9 @@ function element(id) { return document.getElementById(id); }
 
 function say(text) { element('message').textContent = text; }
 
+// What the page's own texts ask of a finger on a touch screen and of a mouse elsewhere.
+function tapWord() { return document.body.classList.contains('tactile') ? 'Touchez' : 'Cliquez'; }
+
 // Instead of the loading text, which would otherwise stay forever.
 function cannotStart(text) {
   element('chargement').hidden = true;
@@ -207,6 +210,8 @@ element('muet').addEventListener('click', function() {
 function touchScreen() {
   if (document.body.classList.contains('tactile')) return;
   document.body.classList.add('tactile');
+  var begin = element('commencer');
+  begin.textContent = begin.textContent.replace(/^Cliquez/, 'Touchez');
   element('clavier').hidden = false;
   if (Module.playing) element('touches').hidden = false;
   arrange();

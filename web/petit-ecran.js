@@ -365,6 +365,11 @@
     }
     if (!naming && document.activeElement == nameField) nameField.blur();
     document.getElementById('nom-saisie').hidden = !touch || !naming;
+    // Across devices, the page's Escape and Enter only while the game takes them.
+    if (document.body.classList.contains('plusieurs')) {
+      document.getElementById('touche-echap').hidden = keys.indexOf(27) < 0;
+      document.getElementById('touche-entree').hidden = keys.indexOf(13) < 0;
+    }
     box.hidden = !touch || (!naming && list.childNodes.length == 0);
     if (touch && naming && document.activeElement != nameField) nameField.focus();
   }
@@ -494,14 +499,17 @@
   var lastTap = null;
   var pendingTap = null;
 
-  // A tap on the map while stations are offered: on the one station within a finger's reach, at
-  // its centre; near several, the map is enlarged round them until they lie a finger apart, and
-  // nothing is chosen.
+  // A tap on the map while stations are offered: on a station's own zone, or on the one station
+  // within a finger's reach, that station; near several, the map is enlarged round them until
+  // they lie a finger apart, and nothing is chosen.
   function onMap(point, x, y) {
-    var near = offeredStations().filter(function(c) {
-      return Math.hypot(point.x - c.x, point.y - c.y) - c.r <= point.reach;
-    });
-    if (near.length == 1) return tap({x: near[0].x, y: near[0].y, reach: 0});
+    var gap = function(c) { return Math.hypot(point.x - c.x, point.y - c.y) - c.r; };
+    var near = offeredStations().filter(function(c) { return gap(c) <= point.reach; });
+    var inside = near.filter(function(c) { return gap(c) <= 0; });
+    if (inside.length == 1 || near.length == 1) {
+      var c = inside.length == 1 ? inside[0] : near[0];
+      return tap({x: c.x, y: c.y, reach: 0});
+    }
     if (near.length < 2) return tap(point);
     var closest = Infinity, cx = 0, cy = 0;
     near.forEach(function(a, i) {
@@ -596,18 +604,22 @@
       if (gesture.map) {
         // A second tap soon after the first, near it, enlarges the map or gives it back its size;
         // a single tap on the map goes to the game once no second one came.
-        if (lastTap && now - lastTap.t < 300 && Math.hypot(x - lastTap.x, y - lastTap.y) < 40) {
-          clearTimeout(pendingTap);
+        if (lastTap && now - lastTap.t < 300 && Math.hypot(x - lastTap.x, y - lastTap.y) < 30) {
+          if (pendingTap) clearTimeout(pendingTap.timer);
           pendingTap = null;
           lastTap = null;
           toggleZoom(x, y);
         } else {
+          // A tap still held back goes first.
+          if (pendingTap) pendingTap.go();
           lastTap = {t: now, x: x, y: y};
-          clearTimeout(pendingTap);
-          pendingTap = setTimeout(function() {
-            pendingTap = null;
+          var held = {go: function() {
+            clearTimeout(held.timer);
+            if (pendingTap == held) pendingTap = null;
             onMap(point, x, y);
-          }, 300);
+          }};
+          held.timer = setTimeout(held.go, 300);
+          pendingTap = held;
         }
       } else {
         lastTap = null;

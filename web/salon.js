@@ -144,6 +144,44 @@ function turnText(m) {
   return 'Au tour des détectives…';
 }
 
+// This device's turn comes: it vibrates where the browser allows it, plays a short tone unless the
+// page is muted, and its title says so while the tab is hidden.
+function signalTurn() {
+  salon.turnsSignalled = (salon.turnsSignalled || 0) + 1;
+  if (navigator.vibrate) navigator.vibrate(200);
+  var audio = Module.audioContext;
+  // A page that came back to its seat by itself has had no touch yet: the browser keeps it silent.
+  if (!audio || audio.state != 'running') salon.silentTurns = (salon.silentTurns || 0) + 1;
+  if (audio && audio.state == 'running' && !Module.muted) {
+    var tone = audio.createOscillator();
+    var gain = audio.createGain();
+    var at = audio.currentTime;
+    tone.frequency.value = 880;
+    gain.gain.setValueAtTime(0.3, at);
+    gain.gain.linearRampToValueAtTime(0, at + 0.15);
+    tone.connect(gain);
+    gain.connect(Module.soundOut || audio.destination);
+    tone.start(at);
+    tone.stop(at + 0.15);
+  }
+  if (document.hidden && !salon.title) {
+    salon.title = document.title;
+    document.title = 'À vous de jouer – ' + document.title;
+  }
+}
+// The first touch or click lets the browser play sound, also on a page that came back by itself.
+document.addEventListener('pointerdown', function() {
+  if (!salon.started) return;
+  makeAudio();
+  if (Module.audioContext && Module.audioContext.state == 'suspended') Module.audioContext.resume();
+}, true);
+document.addEventListener('visibilitychange', function() {
+  if (!document.hidden && salon.title) {
+    document.title = salon.title;
+    salon.title = null;
+  }
+});
+
 function received(m) {
   if (m.type == 'salle_creee') {
     salon.form = salon.requested = false;
@@ -154,6 +192,9 @@ function received(m) {
     moveToRoom();
   } else if (m.type == 'vue') {
     salon.failures = 0;
+    var mine = turnText(m) == 'À vous de jouer.';
+    if (mine && !salon.myTurn) signalTurn();
+    salon.myTurn = mine;
     salon.view = m;
     handViewToGame();
     refreshState();
@@ -334,6 +375,8 @@ function startGameScreen() {
   element('plateau').hidden = false;
   element('touches').hidden = !document.body.classList.contains('tactile');
   element('quitter-salon').hidden = false;
+  // The saved games and the typing belong to the single-screen game.
+  document.body.classList.add('plusieurs');
   Module.playing = true;
   Module.callMain(['--plusieurs']);
 }
@@ -512,6 +555,8 @@ element('rejouer').addEventListener('click', function() {
   if (salon.socket) salon.socket.send(JSON.stringify({v: 1, type: 'rejouer'}));
 });
 element('quitter-salon').addEventListener('click', function() {
+  element('quitter-salon').blur();
+  if (!window.confirm('Quitter la partie ? Cet appareil ne la suivra plus et y perdra sa place.')) return;
   keepSeat(null);
   window.location.hash = '';
   window.location.reload();
@@ -537,11 +582,11 @@ element('quitter-salon').addEventListener('click', function() {
     // The token leaves the address bar, where a screenshot or a shared screen would show it.
     history.replaceState(null, '', window.location.pathname + window.location.search);
     salon.linkSeat = seat;
-    element('commencer').textContent = seat.jeton ? 'Cliquez pour rejoindre la partie' : 'Cliquez pour regarder la partie';
+    element('commencer').textContent = tapWord() + (seat.jeton ? ' pour rejoindre la partie' : ' pour regarder la partie');
     return;
   }
   salon.keptSeat = readSeat();
-  if (salon.keptSeat) element('commencer').textContent = 'Cliquez pour reprendre la partie';
+  if (salon.keptSeat) element('commencer').textContent = tapWord() + ' pour reprendre la partie';
 })();
 
 // Called by page.js instead of the single-screen game when a room is to be joined.

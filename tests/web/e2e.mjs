@@ -140,10 +140,14 @@ const promptChanged = (before) => (path) => helper('diff', before, path, 'prompt
 
 // The page's point at the centre of the window's pixel [column, row], wherever the canvas lies on
 // the page and whatever its scale, or wherever the small screens' layout shows that pixel; with
-// `anywhere`, a pixel that layout does not show is a press where nothing is shown.
+// `anywhere` (a press that any point takes), a pixel that layout does not show is a press where
+// nothing is shown, or in the middle of the game's area when all of it shows something.
 async function pointAt(page, [column, row], anywhere = false) {
-  const shown = await page.evaluate(([c, r, a]) => (Module.small.on ? Module.small.toPage(c, r) || (a ? Module.small.blank() : null) : false),
-    [column, row, anywhere]);
+  const shown = await page.evaluate(([c, r, a]) => {
+    if (!Module.small.on) return false;
+    const box = document.getElementById('plateau').getBoundingClientRect();
+    return Module.small.toPage(c, r) || (a ? Module.small.blank() || [box.left + box.width / 2, box.top + box.height / 2] : null);
+  }, [column, row, anywhere]);
   if (shown !== false) {
     assert.ok(shown, `the game's pixel ${column}, ${row} is on the screen`);
     return shown;
@@ -701,6 +705,7 @@ async function phoneLayout(name, width, height, ratio) {
   await page.waitForSelector('#importer:not([disabled])');
   assert.match(await importFile(page, closeFile), /1 partie importée/);
   assert.equal(await page.isVisible('#tourner'), false, 'upright is a layout of its own');
+  assert.match(await page.textContent('#commencer'), /^Touchez pour commencer/);
   await tapElement(page, '#commencer');
   await expectScreen(page, `${name}-welcome`, sameAs('welcome'));
   assert.equal(await page.evaluate(() => Module.small.on), true, `${name}: the small screens' layout`);

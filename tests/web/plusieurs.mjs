@@ -81,8 +81,18 @@ async function openPage(d) {
 const desktop = await device({ permissions: ['clipboard-read', 'clipboard-write'] }, () => {
   Object.defineProperty(navigator, 'share', { value: (data) => { window.shared = data; return Promise.resolve(); } });
 });
-const phone = await device({ viewport: { width: 844, height: 390 }, hasTouch: true, isMobile: true,
-  deviceScaleFactor: 2 });
+// The fugitive's phone, held upright, counts its vibrations and the tones of its turns (880 Hz).
+const phone = await device({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true,
+  deviceScaleFactor: 3 }, () => {
+  window.vibrations = 0;
+  window.turnTones = 0;
+  Object.defineProperty(navigator, 'vibrate', { value: () => { window.vibrations++; return true; } });
+  const start = OscillatorNode.prototype.start;
+  OscillatorNode.prototype.start = function (...args) {
+    if (this.frequency.value === 880) window.turnTones++;
+    return start.apply(this, args);
+  };
+});
 const third = await device();
 
 const view = (d) => d.page.evaluate(() => (window.Module && Module.salon ? Module.salon.view : null));
@@ -91,11 +101,10 @@ const state = (d) => d.page.locator('#etat-salon').textContent();
 // Where the page shows the game's pixel [column, row]: on the canvas, or wherever the small
 // screens' layout shows it.
 async function pointAt(page, [column, row]) {
-  const shown = await page.evaluate(([c, r]) => (Module.small.on ? Module.small.toPage(c, r) : false), [column, row]);
-  if (shown !== false) {
-    assert.ok(shown, `the game's pixel ${column}, ${row} is on the screen`);
-    return shown;
-  }
+  // A pixel that layout does not show (a button not drawn) is a tap where nothing is shown.
+  const shown = await page.evaluate(([c, r]) => (Module.small.on ? Module.small.toPage(c, r) || Module.small.blank() : false),
+    [column, row]);
+  if (shown !== false) return shown;
   const box = await page.locator('#vaurel').boundingBox();
   return [box.x + ((column + 0.5) * box.width) / windowWidth, box.y + ((row + 0.5) * box.height) / windowHeight];
 }
@@ -193,9 +202,11 @@ for (const viewport of [{ width: 390, height: 844 }, { width: 844, height: 390 }
   const small = await device({ viewport, hasTouch: true, isMobile: true, deviceScaleFactor: 3 });
   await small.page.goto(site);
   await openForm(small);
-  const box = await small.page.locator('#vaurel').boundingBox();
-  console.log(`plusieurs: the form at ${viewport.width}×${viewport.height}: boxes ` +
-    `${(((formLines[1][1] - formLines[0][1] - 10) * box.height) / windowHeight).toFixed(1)} CSS pixels high`);
+  // Each line of the form a finger high in the small screens' layout.
+  const lineHeight = await small.page.evaluate(([c, r]) => Module.small.pieces.find((p) =>
+    c >= p.sx && c < p.sx + p.sw && r >= p.sy && r < p.sy + p.sh).h, formLines[0]);
+  assert.ok(lineHeight >= 44, `the form's lines are ${lineHeight} CSS pixels high`);
+  console.log(`plusieurs: the form at ${viewport.width}×${viewport.height}: lines ${lineHeight.toFixed(1)} CSS pixels high`);
   if (viewport.width < viewport.height) {
     await small.page.tap('#salon-retour');
     await small.page.waitForSelector('#commencer:visible:not([disabled])');
@@ -287,6 +298,15 @@ const ticketOrder = ['taxi', 'bus', 'metro', 'black'];
 const choose = (destinations) => ticketOrder.find((k) => destinations[k] && destinations[k].length > 0);
 
 let moves = 0;
+// The fugitive's turns since the phone's page was last loaded, each signalled by a vibration and a tone
+// (but while the browser keeps the page silent: come back by itself, it has had no touch yet).
+let phoneTurns = 0;
+async function turnLine(d) {
+  const b = await d.page.locator('#etat-salon').boundingBox();
+  const size = d.page.viewportSize();
+  assert.ok(b && b.height > 0 && b.y >= 0 && b.y + b.height <= size.height && b.x >= 0 && b.x < size.width,
+    'the turn line is on the screen');
+}
 let reloaded = false;
 let restarted = false;
 let left = false;
@@ -314,10 +334,27 @@ async function playGame(interrupt) {
     }
     if (restarted && !staleChecked && stale === null && d !== phone && v.tour === 'detectives') {
       await press(phone, tickets.taxi);
-      for (const at of stations) await press(phone, at);
+      // Each tap far from the one before, or a moment after it: two close taps in a row are a double
+      // tap, which enlarges the small screens' map instead.
+      const left = stations.slice();
+      for (let at = left.pop(); at; ) {
+        await press(phone, at);
+        left.sort((p, q) => Math.hypot(p[0] - at[0], p[1] - at[1]) - Math.hypot(q[0] - at[0], q[1] - at[1]));
+        const next = left.pop();
+        if (next && Math.hypot(next[0] - at[0], next[1] - at[1]) < 100) await phone.page.waitForTimeout(320);
+        at = next;
+      }
+      assert.equal(await phone.page.evaluate(() => Module.small.zoom), 1, 'the taps did not enlarge the map');
       stale = v.coups_joues;
     }
     const before = JSON.stringify(v);
+    await turnLine(phone);
+    if (d === phone && v.a_jouer.etapes_jouees && v.a_jouer.etapes_jouees.length === 0) {
+      phoneTurns += 1;
+      await phone.page.waitForFunction((n) => window.vibrations >= n
+        && window.turnTones + (Module.salon.silentTurns || 0) >= n, phoneTurns);
+      assert.equal(await state(phone), 'À vous de jouer.');
+    }
     await waiting(d);
     if (v.a_jouer.joueur === 'vaurel') {
       const a = v.a_jouer;
@@ -348,6 +385,7 @@ async function playGame(interrupt) {
     if (interrupt && !reloaded && v.coups_joues >= 1 && v.tour === 'detectives') {
       // The phone comes back to its seat by itself.
       reloaded = true;
+      phoneTurns = 0;
       await phone.page.reload();
       await phone.page.waitForFunction(() => Module.salon && Module.salon.view && Module.salon.view.sieges.vaurel);
     }
@@ -436,6 +474,20 @@ assert.equal((await view(phone)).sieges.vaurel, true);
 await playGame(false);
 assert.equal((await view(watcher)).tour, 'fin');
 console.log(`plusieurs: a second game in the same room, ${moves - firstGameMoves} moves`);
+
+// Leaving a room asks first; declined, the device stays at the game.
+let asked = 0;
+watcher.page.on('dialog', (dialog) => { asked += 1; if (asked === 1) { dialog.dismiss(); } else { dialog.accept(); } });
+await watcher.page.click('#quitter-salon');
+assert.equal(asked, 1, 'leaving asks first');
+assert.equal(await watcher.page.isVisible('#plateau'), true, 'declined: still at the game');
+await Promise.all([watcher.page.waitForEvent('framenavigated'), watcher.page.click('#quitter-salon')]);
+await watcher.page.waitForSelector('#commencer:not([disabled])');
+assert.equal(await watcher.page.evaluate(() => localStorage.getItem('vaurel-salon')), null, 'the seat forgotten');
+const signals = await phone.page.evaluate(() => [window.vibrations, window.turnTones]);
+assert.ok(signals[1] >= 1 && signals[1] >= signals[0] - 1, `tones at his turns: ${signals}`);
+console.log(`plusieurs: the fugitive's phone upright, the turn line on its screen at every move; since its ` +
+  `reload ${signals[0]} vibrations and ${signals[1]} tones at his turns`);
 
 await browser.close();
 server.kill('SIGKILL');
