@@ -108,8 +108,21 @@ function now() { return performance.timeOrigin + performance.now(); }
 
 function tellState(text) { element('etat-salon').textContent = text; }
 
+// A page opened on this computer's own address (localhost) makes links no other device opens: the
+// server tells the addresses by which other devices reach it (those of the local network when it
+// serves there), and the links take the first.
+var ownHost = /^(localhost|127\.[0-9.]+|\[::1\])$/.test(window.location.hostname);
+function askAddresses() {
+  if (!ownHost || !window.fetch) return;
+  fetch('adresses', {cache: 'no-store'}).then(function(r) { return r.ok ? r.json() : null; }).then(function(j) {
+    if (j && Array.isArray(j.adresses) && typeof j.adresses[0] == 'string' && /^https?:\/\/[^\/]+\/$/.test(j.adresses[0])) {
+      salon.reachable = j.adresses[0].slice(0, -1);
+    }
+  }).catch(function() {});
+}
+
 function linkFor(seat) {
-  var base = window.location.origin + window.location.pathname;
+  var base = (salon.reachable || window.location.origin) + window.location.pathname;
   return base + '#' + (seat.jeton ? 'salle=' + seat.salle + '&jeton=' + seat.jeton : 'regarder=' + seat.salle);
 }
 
@@ -473,6 +486,19 @@ function showInvitations(m) {
   element('code-salon').textContent = m.salle;
   var watch = element('lien-regarder');
   watch.href = watch.textContent = linkFor({salle: m.salle});
+  withQrCodes(function() {
+    var qr = qrcode(0, 'M');
+    qr.addData(watch.href);
+    qr.make();
+    element('qr-regarder').src = qr.createDataURL(4, 4);
+  });
+  var note = element('liens-note');
+  note.hidden = !ownHost;
+  note.textContent = salon.reachable
+      ? 'Les liens et les codes QR utilisent l\'adresse de cet ordinateur sur le réseau local : ' + salon.reachable + '/'
+      : 'Ces liens et ces codes QR ne s\'ouvrent que sur cet ordinateur : pour inviter un téléphone ou un autre '
+        + 'appareil, lancez le serveur avec ./scripts/serve --reseau, puis ouvrez cette page à l\'adresse réseau '
+        + 'qu\'il affiche.';
   var list = element('liens');
   list.textContent = '';
   m.invitations.forEach(function(invitation) {
@@ -544,6 +570,12 @@ element('salon-retour').addEventListener('click', function() {
   if (salon.requested) return window.location.reload();
   pressKey(27);
 });
+// Watching from the start screen: its field, then its button.
+element('regarder-accueil').addEventListener('submit', function(e) {
+  e.preventDefault();
+  var code = element('code-accueil').value.trim().toUpperCase();
+  if (code) becomePlayer({salle: code, regarder: true});
+});
 element('regarder-form').addEventListener('submit', function(e) {
   e.preventDefault();
   var code = element('regarder-code').value.trim().toUpperCase();
@@ -571,6 +603,7 @@ element('quitter-salon').addEventListener('click', function() {
     // A reload of the form, or the way back from it, goes to the start.
     history.replaceState(null, '', window.location.pathname + window.location.search);
     salon.form = true;
+    askAddresses();
     return;
   }
   if (fragment.get('salle') && fragment.get('jeton')) {

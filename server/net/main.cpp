@@ -5,10 +5,14 @@
 // the room's game, and played back on the network thread. A disk that refuses a write (full, or made
 // read-only) stops nothing: the moves it refused are undone and refused with `stockage`, the rooms are
 // served as the disk holds them, and play goes on once it writes again.
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
 #include <sched.h>
 
 #include <boost/asio.hpp>
 #include <boost/beast.hpp>
+#include <boost/json.hpp>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -79,6 +83,7 @@ struct Server {
   asio::io_context* io = nullptr;
   asio::steady_timer* sweeper = nullptr;
   ServerOptions options;
+  std::string reachable;  // the JSON answer of /adresses
   BoardGraph board = make_board();
   std::unique_ptr<SqliteStore> store;
   Hub hub;
@@ -434,6 +439,15 @@ struct HttpSession : std::enable_shared_from_this<HttpSession> {
     std::string path = target.substr(0, target.find('?'));
     // Whoever routes the rooms asks whether this instance still serves.
     if (path == "/sante") return text_reply(request, http::status::ok, "ok\n");
+    // The page builds its invitation links on an address other devices reach.
+    if (path == "/adresses") {
+      auto r = std::make_shared<http::response<http::string_body>>(http::status::ok, request.version());
+      r->set(http::field::content_type, "application/json");
+      r->set(http::field::cache_control, "no-store");
+      r->keep_alive(request.keep_alive());
+      r->body() = server.reachable;
+      return reply(r);
+    }
     if (path.empty() || path[0] != '/' || path.find("..") != std::string::npos ||
         path.find('\\') != std::string::npos || server.options.site_folder.empty()) {
       return text_reply(request, http::status::not_found, "Page introuvable.\n");
@@ -563,6 +577,31 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "vaurel-serveur : impossible d'écouter sur %s:%u : %s\n",
                  server.options.address.c_str(), server.options.port, e.what());
     return 1;
+  }
+  {
+    std::vector<std::string> interfaces;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) == 0) {
+      for (const ifaddrs* i = list; i != nullptr; i = i->ifa_next) {
+        char text[INET6_ADDRSTRLEN] = {};
+        if (i->ifa_addr == nullptr) continue;
+        if (i->ifa_addr->sa_family == AF_INET) {
+          inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr, text, sizeof text);
+        } else if (i->ifa_addr->sa_family == AF_INET6) {
+          inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(i->ifa_addr)->sin6_addr, text, sizeof text);
+        } else {
+          continue;
+        }
+        interfaces.emplace_back(text);
+      }
+      freeifaddrs(list);
+    }
+    boost::json::array addresses;
+    for (const std::string& a :
+         reachable_addresses(server.options.address, acceptor.local_endpoint().port(), interfaces)) {
+      addresses.emplace_back(a);
+    }
+    server.reachable = boost::json::serialize(boost::json::object{{"adresses", addresses}});
   }
   accept(server, acceptor);
   server.think();  // the rooms found waiting for the computer

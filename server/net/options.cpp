@@ -117,6 +117,27 @@ std::optional<std::string> parse_options(int argc, char** argv, ServerOptions& o
   return std::nullopt;
 }
 
+std::vector<std::string> reachable_addresses(std::string_view listening, std::uint16_t port,
+                                             const std::vector<std::string>& interfaces) {
+  boost::system::error_code ec;
+  const boost::asio::ip::address listened = boost::asio::ip::make_address(std::string(listening), ec);
+  if (ec || listened.is_loopback()) return {};
+  const auto url = [port](const boost::asio::ip::address& a) {
+    const std::string host = a.is_v6() ? "[" + a.to_string() + "]" : a.to_string();
+    return "http://" + host + ":" + std::to_string(port) + "/";
+  };
+  if (!listened.is_unspecified()) return {url(listened)};
+  std::vector<std::string> out;
+  for (const std::string& text : interfaces) {
+    const boost::asio::ip::address a = boost::asio::ip::make_address(text, ec);
+    if (ec || a.is_loopback() || a.is_unspecified()) continue;
+    if (a.is_v4() && (a.to_v4().to_uint() >> 16U) == 0xA9FEU) continue;  // 169.254.0.0/16
+    if (a.is_v6() && a.to_v6().is_link_local()) continue;
+    out.push_back(url(a));
+  }
+  return out;
+}
+
 std::string client_address(std::string_view peer, std::string_view forwarded_for,
                            const std::vector<std::string>& proxies) {
   std::string client = normal_address(peer).value_or(std::string(peer));

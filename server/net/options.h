@@ -38,6 +38,13 @@ std::optional<std::string> parse_options(int argc, char** argv, ServerOptions& o
 std::string client_address(std::string_view peer, std::string_view forwarded_for,
                            const std::vector<std::string>& proxies);
 
+// The addresses by which other devices reach this server, for the invitation links the page makes,
+// as "http://ADDRESS:PORT/": none when it listens on this computer only (a loopback address); every
+// address of `interfaces` but loopback and link-local ones when it listens on all (0.0.0.0 or ::);
+// else the one it listens on.
+std::vector<std::string> reachable_addresses(std::string_view listening, std::uint16_t port,
+                                             const std::vector<std::string>& interfaces);
+
 // A connection's allowance of messages: `rate` a second, saved up while it is quiet only to twice as
 // many, the most it may send at once however long it kept still.
 struct MessageAllowance {

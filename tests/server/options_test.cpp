@@ -66,6 +66,28 @@ TEST(ServerOptions, TheClientsAddressIsTakenFromXForwardedForOnlyThroughTrustedP
 
 // Ten messages a second: a connection may send twenty at once, and however long it kept still, never
 // more.
+TEST(ServerOptions, InvitationsUseAnAddressOtherDevicesReach) {
+  const std::vector<std::string> machine = {"127.0.0.1", "192.168.1.23", "169.254.7.1", "::1", "fe80::1",
+                                            "2001:db8::5", "10.0.0.4"};
+  struct Case {
+    const char* listening;
+    std::vector<std::string> links;
+  };
+  const std::vector<Case> cases = {
+      {"127.0.0.1", {}},
+      {"::1", {}},
+      {"0.0.0.0", {"http://192.168.1.23:8080/", "http://[2001:db8::5]:8080/", "http://10.0.0.4:8080/"}},
+      {"::", {"http://192.168.1.23:8080/", "http://[2001:db8::5]:8080/", "http://10.0.0.4:8080/"}},
+      {"192.168.1.23", {"http://192.168.1.23:8080/"}},
+      {"2001:db8::5", {"http://[2001:db8::5]:8080/"}},
+      {"not an address", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(server::reachable_addresses(c.listening, 8080, machine), c.links) << c.listening;
+  }
+  EXPECT_TRUE(server::reachable_addresses("0.0.0.0", 8080, {"127.0.0.1"}).empty()) << "a machine off any network";
+}
+
 TEST(ServerOptions, AQuietConnectionSavesUpTwiceItsRateAtMost) {
   const int rate = 10;
   const auto burst = [&](server::MessageAllowance& allowance, double now) {

@@ -16,7 +16,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { networkInterfaces, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import pw from 'playwright-core';
 
@@ -53,6 +53,44 @@ async function killServer() {
 
 const port = await startServer(0);
 const site = `http://127.0.0.1:${port}/`;
+
+// A server on every address of this computer: a room made from its page on 127.0.0.1 gets links on an
+// address other devices reach, which opens the page; on a computer off any network, the page says the
+// links open only here.
+{
+  const lan = Object.values(networkInterfaces()).flat().filter((i) => !i.internal && i.family === 'IPv4'
+    && !i.address.startsWith('169.254.')).map((i) => i.address);
+  const child = spawn(process.env.SERVER, ['--donnees', join(work, 'donnees-reseau'), '--site', process.env.SITE_FOLDER,
+    '--port', '0', '--adresse', '0.0.0.0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  process.on('exit', () => child.kill('SIGKILL'));
+  const line = await new Promise((resolve) => child.stdout.once('data', (d) => resolve(String(d))));
+  const wide = Number(/:(\d+)\//.exec(line)[1]);
+  const browser = await pw.chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    args: ['--no-sandbox', '--disable-gpu', '--no-first-run'], headless: true });
+  const page = await (await browser.newContext({ viewport: { width: 1100, height: 720 } })).newPage();
+  await page.goto(`http://127.0.0.1:${wide}/`);
+  await page.click('#plusieurs:not([disabled])');
+  await page.waitForSelector('#creer-salon:visible');
+  await page.waitForSelector('#vaurel[data-waiting="1"]');
+  await page.click('#creer-salon');
+  await page.waitForSelector('#lien-vaurel');
+  const made = new URL(await page.getAttribute('#lien-vaurel', 'href'));
+  const note = await page.textContent('#liens-note');
+  if (lan.length > 0) {
+    assert.ok(lan.includes(made.hostname) && made.port === String(wide), `the link ${made} is on the network`);
+    assert.match(note, /sur le réseau local/);
+    const other = await (await browser.newContext()).newPage();
+    await other.goto(made.href);
+    await other.waitForSelector('#commencer:not([disabled])');
+    console.log(`plusieurs: a room made on 127.0.0.1 invites on ${made.origin}, which opens the page`);
+  } else {
+    assert.equal(made.hostname, '127.0.0.1');
+    assert.match(note, /ne s'ouvrent que sur cet ordinateur/);
+    console.log('plusieurs: off any network, the links open only on this computer, and the page says so');
+  }
+  await browser.close();
+  child.kill('SIGKILL');
+}
 
 // ---- The devices -----------------------------------------------------------------------------
 
@@ -171,6 +209,9 @@ const watchLink = await link('regarder');
 assert.match(code, /^[2-9A-HJKMNP-Z]{8}$/, 'the watch code');
 assert.equal(fugitiveLink.split('#')[0], site, 'the links open the page of this server');
 await desktop.page.waitForSelector('#liens img.qr[src^="data:image/"]');  // a QR code of each link
+await desktop.page.waitForSelector('#qr-regarder[src^="data:image/"]');  // and of the watch link
+// This server serves this computer only: the page, on its own address, says the links open only here.
+assert.match(await desktop.page.textContent('#liens-note'), /ne s'ouvrent que sur cet ordinateur/);
 
 // Copying a link: by the clipboard's interface, or where the page has none (served over plain http on
 // the home network) by the older copy command. Sharing it, where the system has a share sheet; a
@@ -274,6 +315,14 @@ await watcher.page.waitForSelector('#regarder-form:visible');
 await watcher.page.fill('#regarder-code', code.toLowerCase());
 await watcher.page.click('#regarder');
 await watcher.page.waitForFunction(() => Module.salon && Module.salon.view);
+// One by the start screen's own field: the field, then its button.
+const startWatcher = await device();
+await startWatcher.page.goto(site);
+await startWatcher.page.fill('#code-accueil', code);
+await startWatcher.page.click('#regarder-accueil button');
+await startWatcher.page.waitForFunction(() => Module.salon && Module.salon.view);
+assert.equal((await view(startWatcher)).salle, code);
+await startWatcher.context.close();
 // And one by the watch link.
 const linkWatcher = await device();
 await linkWatcher.page.goto(watchLink);
