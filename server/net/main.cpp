@@ -9,6 +9,8 @@
 #include <ifaddrs.h>
 #include <netinet/in.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <boost/asio.hpp>
 #include <boost/beast.hpp>
@@ -41,6 +43,7 @@ using tcp = asio::ip::tcp;
 
 constexpr std::size_t websocket_read_limit = 64 * 1024;  // beyond it Beast closes; below, the hub answers
 constexpr std::size_t queued_messages_limit = 256;       // a device that reads nothing is let go
+constexpr int expert_niceness = 5;
 
 double steady_seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -116,7 +119,11 @@ struct Server {
   void think() {
     for (DecisionRequest& request : take_decisions(hub)) {
       asio::thread_pool& pool = request.level == ComputerLevel::expert ? *thinkers : *quick;
-      asio::post(pool, [this, players = hub.players, request = std::move(request)] {
+      const bool expert = request.level == ComputerLevel::expert;
+      asio::post(pool, [this, expert, players = hub.players, request = std::move(request)] {
+        // The expert's long decisions give way to the threads that answer the devices and to the short
+        // decisions, whenever they share a core.
+        if (expert) ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), expert_niceness);
         const auto start = std::chrono::steady_clock::now();
         DecisionResult result = decide(board, request, players);
         result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
