@@ -80,6 +80,22 @@
     return out;
   }
 
+  // Whether the `cut` columns at each end of the piece (sx, top, w, h) hold no letter: past its
+  // three outer columns (the box's outline and shade), each column is the same as the next one in.
+  function plainEnds(image, sx, w, top, h, cut) {
+    var d = image.data, W = image.width;
+    var same = function(x, y) {
+      for (var i = 0; i < 3; i++) if (d[(y * W + x) * 4 + i] != d[(y * W + x + 1) * 4 + i]) return false;
+      return true;
+    };
+    for (var y = top + 3; y < top + h - 3; y++) {
+      for (var c = 3; c <= cut + 2; c++) {
+        if (!same(sx + c, y) || !same(sx + w - 2 - c, y)) return false;
+      }
+    }
+    return true;
+  }
+
   // ---- Where each part goes ------------------------------------------------------------------
 
   // The text's scale, in device pixels per game pixel, for a column of `width` game pixels in
@@ -114,15 +130,15 @@
     var top = y;
     lines.forEach(function(l) {
       var left = x + Math.max(0, (width - l.w) / 2);
-      // Each piece's box reaches halfway to its neighbours and the line's ends: the whole line
-      // answers a finger.
+      // What a finger hits of each piece (hx, hw) reaches halfway to its neighbours and the line's
+      // ends: the whole line answers a finger.
       l.items.forEach(function(p, n) {
         var it = p.item;
         var from = n == 0 ? x : left + (l.items[n - 1].at + l.items[n - 1].w + p.at) / 2;
         var next = l.items[n + 1];
         var to = next ? left + (p.at + p.w + next.at) / 2 : x + width;
         out.push({sx: it.sx, sy: it.sy, sw: it.sw, sh: it.sh, k: it.k, panel: true, button: it.button,
-                  alone: l.items.length == 1, x: from, y: top, w: to - from, h: l.h});
+                  alone: l.items.length == 1, x: left + p.at, y: top, w: p.w, h: l.h, hx: from, hw: to - from});
       });
       top += l.h;
     });
@@ -143,10 +159,20 @@
       var words = (right - left + 1) * k / r <= width || lh > 30 ? [[left, right]]
                                                                 : runs(used(image, x0, top, w, lh, true), x0, 7);
       words.forEach(function(word, n) {
-        var ww = word[1] - word[0] + 3;
+        var sx = word[0] - 1, ww = word[1] - word[0] + 3;
         var kw = Math.min(k, (width * r) / ww);
-        items.push({sx: word[0] - 1, sy: top, sw: ww, sh: lh, k: kw, tall: finger, gap: (8 * kw) / r,
-                    first: n == 0});
+        // A box too wide for the width at a legible scale (a menu entry) loses the plain ends of its
+        // inside, as many columns on each side as it must, if no text lies there.
+        [k, legible * r].some(function(kl) {
+          var cut = Math.ceil((ww - (width * r) / kl) / 2);
+          if (kw >= kl || cut <= 0 || 2 * cut + 4 > ww) return false;
+          if (!plainEnds(image, sx, ww, top, lh, cut)) return false;
+          sx += cut;
+          ww -= 2 * cut;
+          kw = kl;
+          return true;
+        });
+        items.push({sx: sx, sy: top, sw: ww, sh: lh, k: kw, tall: finger, gap: (8 * kw) / r, first: n == 0});
       });
     });
   }
@@ -429,7 +455,8 @@
     for (var i = small.pieces.length - 1; i >= 0; i--) {
       var p = small.pieces[i];
       var top = p.y - (p.panel ? small.scroll : 0);
-      if (x < p.x || x >= p.x + p.w || y < top || y >= top + p.h) continue;
+      var hx = p.hx === undefined ? p.x : p.hx, hw = p.hw === undefined ? p.w : p.hw;
+      if (x < hx || x >= hx + hw || y < top || y >= top + p.h) continue;
       var at = inner(p), r = ratio();
       var gx = p.sx + ((x - at.x) * r) / p.k, gy = p.sy + ((y - at.y) * r) / p.k;
       return {x: Math.floor(Math.max(p.sx, Math.min(gx, p.sx + p.sw - 1))),

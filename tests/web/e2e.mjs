@@ -643,7 +643,7 @@ async function measured(page) {
     const shown = Module.small.pieces.filter((p) => !p.map && p.y - Module.small.scroll < area.height);
     return {
       capital: Math.min(...shown.filter((p) => !p.button).map((p) => (9 * p.k) / r)),
-      target: Math.min(...shown.map((p) => (p.button || p.alone ? Math.min(p.w, p.h) : p.h))),
+      target: Math.min(...shown.map((p) => (p.button || p.alone ? Math.min(p.hw || p.w, p.h) : p.h))),
       map: Module.small.mapBox ? [Module.small.mapBox.w, Module.small.mapBox.h] : null,
     };
   });
@@ -720,7 +720,7 @@ async function phoneLayout(name, width, height, ratio) {
   await note('welcome', true);
   await tap(page, 'centre');
   await expectScreen(page, `${name}-menu`, sameAs('menu_saves'));
-  await note('menu', width > height);
+  await note('menu', true);
   await tap(page, 'menu', 2);
   await expectScreen(page, `${name}-load_list`, sameAs('load_list'));
   await note('load list', false);
