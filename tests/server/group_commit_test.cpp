@@ -9,6 +9,7 @@
 
 #include "hub_support.h"
 #include "server/protocol.h"
+#include "support/test_seed.h"
 
 namespace vaurel {
 namespace {
@@ -256,6 +257,16 @@ struct DiskThatMayRefuse {
     return {};
   }
   std::size_t count(server::ConnectionId c) const { return inbox.count(c) ? inbox.at(c).size() : 0; }
+  // The last view, what the device's screen shows, whatever came after it.
+  json::object last_view(server::ConnectionId c) const {
+    json::object seen;
+    if (inbox.count(c)) {
+      for (const json::object& m : inbox.at(c)) {
+        if (text_of(m, "type") == "vue") seen = m;
+      }
+    }
+    return seen;
+  }
 };
 
 // The disk refuses a batch holding a move: the move is undone, its device is told `stockage` and may
@@ -431,6 +442,100 @@ TEST(GroupCommit, AComputerMoveTheDiskRefusedIsPlayedOnceItWritesAgain) {
   EXPECT_EQ(t.disk.rooms.at(room).actions, now.actions);
   EXPECT_EQ(server::replay_room(t.board, t.disk.rooms.at(room)).game, now.game);
   EXPECT_EQ(text_of(t.last(1), "type"), "vue");
+}
+
+// Several rooms played at once while the disk now and then refuses a batch: the rooms it touched are
+// always as the disk holds them, nothing waits for ever, and in the end every connection's last view is
+// its room as it stands, and the disk holds every room as the hub does.
+TEST(GroupCommit, RefusedBatchesAtRandomLeaveEveryRoomAsTheDiskHoldsIt) {
+  const std::uint64_t seed = test_seed();
+  Random random = make_random(seed);
+  int refusals = 0;
+  std::size_t kept_moves = 0;
+  for (int run = 0; run < 10; ++run) {
+    DiskThatMayRefuse t;
+    constexpr int rooms = 3;
+    for (int r = 0; r < rooms; ++r) {
+      t.send(10 * r + 1, create_message("humain", {"humain", "ordinateur", "humain", "absent", "absent"},
+                                        {device(true, {}), device(false, {0, 2})}));
+    }
+    const auto settle = [&](bool refuse) {
+      if (!t.syncing) return;
+      if (!refuse) {
+        t.disk_takes_it();
+        return;
+      }
+      const std::vector<std::string> touched = server::rooms_of(*t.syncing);
+      t.disk_refuses_it();
+      ++refusals;
+      for (const std::string& code : touched) {
+        const auto d = t.disk.rooms.find(code);
+        const auto h = t.hub.rooms.find(code);
+        ASSERT_EQ(d == t.disk.rooms.end(), h == t.hub.rooms.end()) << code << ", seed " << seed;
+        if (h != t.hub.rooms.end()) {
+          ASSERT_EQ(h->second.actions, d->second.actions) << code << ", seed " << seed;
+          ASSERT_EQ(h->second.seed, d->second.seed) << code << ", seed " << seed;
+        }
+      }
+    };
+    for (int step = 0; step < 1200; ++step) {
+      const int r = draw_below(random, rooms);
+      const server::ConnectionId fugitive = 10 * r + 1, detectives = fugitive + 1, watcher = fugitive + 2;
+      const int event = draw_below(random, 7);
+      if (event == 0) {
+        ASSERT_NO_FATAL_FAILURE(settle(draw_below(random, 3) == 0));
+      } else if (event == 1) {
+        if (!t.syncing) t.turn_end();
+      } else if (!t.hub.attached.count(fugitive)) {
+        // His room's creation was refused: he makes another.
+        t.send(fugitive, create_message("humain", {"humain", "ordinateur", "humain", "absent", "absent"},
+                                        {device(true, {}), device(false, {0, 2})}));
+      } else {
+        const std::string code = t.hub.attached.at(fugitive).room;
+        const server::Room& room = t.hub.rooms.at(code);
+        if (!t.hub.attached.count(detectives) && t.count(fugitive)) {
+          for (const json::object& m : t.inbox.at(fugitive)) {
+            if (text_of(m, "type") == "salle_creee" && text_of(m, "salle") == code) {
+              t.send(detectives, {{"v", 1},
+                                  {"type", "rejoindre"},
+                                  {"salle", code},
+                                  {"jeton", m.at("invitations").as_array()[0].at("jeton")}});
+            }
+          }
+        } else if (!t.hub.attached.count(watcher) && draw_below(random, 4) == 0) {
+          t.send(watcher, watch_message(code));
+        } else if (room.round.stage == Stage::over) {
+          t.send(fugitive, {{"v", 1}, {"type", "rejouer"}});
+        } else {
+          const server::ConnectionId c = draw_below(random, 2) ? fugitive : detectives;
+          const json::object view = t.last_view(c);
+          if (!view.empty()) {
+            if (std::optional<json::object> m = choose_move(view, random)) t.send(c, *m);
+          }
+        }
+      }
+    }
+    for (int i = 0; i < 20 && (t.syncing || !t.commits.in_flight()); ++i) {
+      if (!t.syncing) t.turn_end();
+      if (!t.syncing) break;
+      t.disk_takes_it();
+    }
+    EXPECT_FALSE(t.syncing) << "seed " << seed;
+    for (const auto& [code, room] : t.hub.rooms) {
+      ASSERT_EQ(t.disk.rooms.count(code), 1u) << "seed " << seed;
+      EXPECT_EQ(t.disk.rooms.at(code).actions, room.actions) << "seed " << seed;
+      kept_moves += room.actions.size();
+    }
+    for (const auto& [c, a] : t.hub.attached) {
+      const server::Room& room = t.hub.rooms.at(a.room);
+      const std::string now =
+          a.device >= 0 ? server::device_view(t.board, room, a.device) : server::watcher_view(room);
+      EXPECT_EQ(json::serialize(t.last_view(c)), json::serialize(json::parse(now)))
+          << "connection " << c << ", seed " << seed;
+    }
+  }
+  EXPECT_GT(refusals, 10) << "seed " << seed;
+  EXPECT_GT(kept_moves, 100u) << "the games hardly moved, seed " << seed;
 }
 
 }  // namespace
