@@ -36,10 +36,7 @@ void send_views(const Hub& hub, const std::string& code, std::vector<Outgoing>& 
   for (std::size_t d = 0; d < p.devices.size(); ++d) {
     if (p.devices[d] == 0) continue;
     if (his_turn_goes_on && !room.devices[d].seats.fugitive) continue;
-    out.push_back(Outgoing{p.devices[d],
-                           room.devices[d].seats.fugitive
-                               ? device_view(*hub.board, room, static_cast<int>(d))
-                               : device_view(*hub.board, room, static_cast<int>(d), common())});
+    out.push_back(Outgoing{p.devices[d], device_view(*hub.board, room, static_cast<int>(d), common())});
   }
   if (!p.watchers.empty() && !his_turn_goes_on) {
     const std::string view = watcher_view(common());

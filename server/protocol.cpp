@@ -505,6 +505,8 @@ std::string watcher_view(const Room& room) {
 SharedView shared_view(const Room& room) {
   SharedView shared{json::serialize(public_part(room.code, room.configuration, room.shown))};
   shared.head.pop_back();  // the object's closing brace: each view adds its own fields first
+  // His object ends with his double moves, a number: the next brace closes it.
+  shared.fugitive_end = shared.head.find('}', shared.head.find("\"coups_doubles\":"));
   return shared;
 }
 
@@ -514,11 +516,20 @@ std::string watcher_view(const SharedView& shared) {
 
 std::string device_view(const BoardGraph& board, const Room& room, int device, const SharedView& shared) {
   const Seats& seats = room.devices[static_cast<std::size_t>(device)].seats;
-  // The fugitive's own station goes inside the shared part: his view is made whole.
-  if (seats.fugitive) return device_view(board, room, device);
   json::object mine;
-  add_detectives_part(board, room, seats, mine);
-  std::string view = shared.head + ",\"sieges\":" + json::serialize(seats_object(seats));
+  std::string view;
+  if (seats.fugitive) {
+    mine["vaurel"] = json::object{};
+    add_fugitive_part(board, room, mine);
+    view.reserve(shared.head.size() + 512);
+    view.append(shared.head, 0, shared.fugitive_end);
+    view += ",\"station\":" + std::to_string(room.game.fugitive.station);
+    view.append(shared.head, shared.fugitive_end);
+  } else {
+    add_detectives_part(board, room, seats, mine);
+    view = shared.head;
+  }
+  view += ",\"sieges\":" + json::serialize(seats_object(seats));
   if (const json::value* to_play = mine.if_contains("a_jouer")) view += ",\"a_jouer\":" + json::serialize(*to_play);
   return view + "}";
 }

@@ -69,6 +69,7 @@ std::string device_view(const BoardGraph& board, const Room& room, int device);
 // record as JSON, without its closing brace. The views made from it are those above, byte for byte.
 struct SharedView {
   std::string head;
+  std::size_t fugitive_end = 0;  // where the fugitive's object closes: his own device adds his station there
 };
 SharedView shared_view(const Room& room);
 std::string watcher_view(const SharedView& shared);
