@@ -50,6 +50,7 @@ void deal_new_game(const BoardGraph& board, GameState& game, const GameConfigura
   game.reading = {};
   game.rules_reading = {};
   game.detectives_reading = {};
+  game.route = {};
 }
 
 }  // namespace vaurel

@@ -1,6 +1,7 @@
 #include "engine/turns.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 #include "ai/levels.h"
@@ -26,8 +27,25 @@ void end_game(Round& round, GameEnd end, int capturer) {
   round.capturer = capturer;
 }
 
-// Before his first leg or his pass.
-void begin_fugitive_turn(const GameState& game, Round& round) {
+std::array<int, detective_count> detective_stations(const GameState& game) {
+  std::array<int, detective_count> at{};
+  for (int d = 0; d < detective_count; ++d) at[d] = game.detectives[d].station;
+  return at;
+}
+
+void note_route_step(GameState& game, int station, int ticket, int double_leg) {
+  FugitiveRoute& route = game.route;
+  route.steps.push_back(RouteStep{game.moves_made, station, ticket, double_leg, detective_stations(game)});
+}
+
+// Before his first leg or his pass. A dealt or loaded game holds no route yet: it begins where his first
+// turn does.
+void begin_fugitive_turn(GameState& game, Round& round) {
+  if (game.route.steps.empty()) {
+    game.route.first_move = game.moves_made;
+    game.route.start = game.fugitive.station;
+    game.route.start_detectives = detective_stations(game);
+  }
   round.fugitive_at_start = game.fugitive;
   round.possible_at_start = game.possible_locations;
   round.moves_at_start = game.moves_made;
@@ -111,6 +129,7 @@ Refusal play_fugitive_pass(const BoardGraph& board, GameState& game, Round& roun
     return Refusal::cannot_pass;
   begin_fugitive_turn(game, round);
   fugitive_pass(game);
+  note_route_step(game, game.fugitive.station, -1, 0);
   end_fugitive_turn(board, game, round);
   return Refusal::accepted;
 }
@@ -137,10 +156,13 @@ Refusal play_fugitive_leg(const BoardGraph& board, GameState& game, Round& round
   apply_fugitive_leg(board, game, leg.station, leg.ticket);
   round.legs.push_back(leg);
   const bool first_of_double = round.double_move && round.legs.size() == 1;
+  note_route_step(game, leg.station, leg.ticket, round.double_move ? static_cast<int>(round.legs.size()) : 0);
   if (first_of_double && station_free(game, leg.station) &&
       usable_tickets(board, game, Player::fugitive(), leg.station).any()) {
     return Refusal::accepted;  // the second leg is his to choose
   }
+  // A double move cut short after its first leg is not spent: it was a single move.
+  if (first_of_double) game.route.steps.back().double_leg = 0;
   // A double move counts as played only once its second leg is.
   if (round.legs.size() == 2) game.fugitive.double_moves -= 1;
   end_fugitive_turn(board, game, round);

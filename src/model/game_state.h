@@ -76,6 +76,26 @@ struct DetectivesReading {
   friend bool operator==(const DetectivesReading&, const DetectivesReading&) = default;
 };
 
+// One move of the fugitive as the game keeps it, for the look back at his route once the game is over.
+struct RouteStep {
+  int move = 0;       // his count of moves once it was made, 1 to 24
+  int station = 0;    // where it took him; a pass leaves him where he was
+  int ticket = -1;    // TicketKind, or -1 for a pass
+  int double_leg = 0; // 0 a single move; 1 or 2 the first or second leg of a double move
+  std::array<int, detective_count> detectives{};  // where each detective stood as he made it
+  friend bool operator==(const RouteStep&, const RouteStep&) = default;
+};
+
+// The fugitive's route since the game was dealt or loaded: a saved game keeps none, so a loaded game's
+// route begins at the load. Kept by the turns, read only once the game is over.
+struct FugitiveRoute {
+  int first_move = 0;  // moves made when it began: 0 for a dealt game
+  int start = 0;       // his station then
+  std::array<int, detective_count> start_detectives{};
+  std::vector<RouteStep> steps;
+  friend bool operator==(const FugitiveRoute&, const FugitiveRoute&) = default;
+};
+
 inline constexpr std::array<std::uint32_t, detective_count> detective_colours = {0xFF0000, 0xFFFF00, 0xFF00FF,
                                                                                  0x0000FF, 0x00FFFF};
 
@@ -97,6 +117,7 @@ struct GameState {
   FugitiveReading reading;        // as the game's first fugitive plays
   FugitiveReading rules_reading;  // as the rules of thumb play
   DetectivesReading detectives_reading;
+  FugitiveRoute route;  // never saved
   friend bool operator==(const GameState&, const GameState&) = default;
 };
 

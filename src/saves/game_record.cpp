@@ -180,6 +180,7 @@ bool decode_game_record(GameState& game, std::string_view text) {
   game.reading = {};
   game.rules_reading = {};
   game.detectives_reading = {};
+  game.route = {};
   return true;
 }
 

@@ -75,7 +75,41 @@ struct GameRun {
     const std::string b = broken(game, round);
     if (!b.empty()) faults.push_back(b);
   }
+
+  // Once the fugitive's turn is over, the route holds it as the round kept it: one step per leg (or one
+  // for a pass), numbered on from the steps before, with the detectives where they stood.
+  void check_route_after_turn(const FugitiveRoute& before, const std::array<int, detective_count>& stood) {
+    const std::vector<RouteStep>& steps = game.route.steps;
+    const std::size_t legs = std::max<std::size_t>(round.legs.size(), 1);
+    if (steps.size() != before.steps.size() + legs ||
+        !std::equal(before.steps.begin(), before.steps.end(), steps.begin())) {
+      faults.push_back("the route does not grow by the turn's legs");
+      return;
+    }
+    const bool doubled = round.legs.size() == 2;
+    for (std::size_t i = 0; i < legs; ++i) {
+      const RouteStep& step = steps[before.steps.size() + i];
+      const int leg = static_cast<int>(i);
+      const RouteStep expected =
+          round.legs.empty()
+              ? RouteStep{round.moves_at_start + 1, round.fugitive_at_start.station, -1, 0, stood}
+              : RouteStep{round.moves_at_start + leg + 1, round.legs[i].station, round.legs[i].ticket,
+                          doubled ? leg + 1 : 0, stood};
+      if (!(step == expected)) faults.push_back("a step of the route is not the leg played");
+    }
+    if (before.steps.empty() && (game.route.first_move != round.moves_at_start ||
+                                 game.route.start != round.fugitive_at_start.station ||
+                                 game.route.start_detectives != stood)) {
+      faults.push_back("the route does not begin where the game did");
+    }
+  }
 };
+
+std::array<int, detective_count> detective_stations(const GameState& game) {
+  std::array<int, detective_count> at{};
+  for (int d = 0; d < detective_count; ++d) at[d] = game.detectives[d].station;
+  return at;
+}
 
 // Plays one whole game, people and computer as the configuration says, checking after every move.
 GameEnd play_whole_game(const GameConfiguration& config, Random& random, GameRun& run) {
@@ -86,6 +120,8 @@ GameEnd play_whole_game(const GameConfiguration& config, Random& random, GameRun
     run.round = begin_round(game);
     Round& round = run.round;
     if (round.stage == Stage::over) return round.end;
+    const FugitiveRoute route_before = game.route;
+    const std::array<int, detective_count> stood = detective_stations(game);
     if (!game.fugitive_is_human) {
       EXPECT_EQ(play_fugitive_turn(board(), game, round, computer_fugitive_choice(board(), game, random)),
                 Refusal::accepted);
@@ -106,6 +142,7 @@ GameEnd play_whole_game(const GameConfiguration& config, Random& random, GameRun
       }
       run.check();
     }
+    run.check_route_after_turn(route_before, stood);
     while (round.stage == Stage::detectives) {
       const DetectivesPass pass = plan_detectives_pass(board(), game, round, random);
       if (!pass.humans.empty()) {
@@ -363,6 +400,29 @@ TEST(TurnEngine, ADoubleMoveEndsAfterAFirstLegWithNoWayOnAndIsNotSpent) {
   EXPECT_EQ(round.stage, Stage::detectives);
   EXPECT_EQ(g.fugitive.double_moves, 2);
   EXPECT_EQ(g.moves_made, 6);
+  // The route keeps it as the single move it was.
+  ASSERT_EQ(g.route.steps.size(), 1U);
+  EXPECT_EQ(g.route.steps[0].double_leg, 0);
+}
+
+TEST(TurnEngine, TheRouteKeepsADoubleMovesTwoLegsAndANewGameBeginsItAfresh) {
+  GameState g = position(18, {{0, 150}});
+  g.route.steps.push_back(RouteStep{3, 99, taxi, 0, {}});  // what a game before left
+  Random random = make_random(1);
+  deal_new_game(board(), g, GameConfiguration{false, {computer, absent, absent, absent, absent}, true, true},
+                random);
+  EXPECT_EQ(g.route, FugitiveRoute{});
+
+  g = position(18, {{0, 150}});
+  Round round = begin_round(g);
+  ASSERT_EQ(begin_double_move(board(), g, round), Refusal::accepted);
+  ASSERT_EQ(play_fugitive_leg(board(), g, round, Move{21, taxi}), Refusal::accepted);
+  ASSERT_EQ(play_fugitive_leg(board(), g, round, Move{32, taxi}), Refusal::accepted);
+  const std::array<int, detective_count> stood = detective_stations(g);
+  EXPECT_EQ(g.route.first_move, 5);
+  EXPECT_EQ(g.route.start, 18);
+  EXPECT_EQ(g.route.start_detectives, stood);
+  EXPECT_EQ(g.route.steps, (std::vector<RouteStep>{{6, 21, taxi, 1, stood}, {7, 32, taxi, 2, stood}}));
 }
 
 TEST(TurnEngine, AFugitiveWithNoTicketPassesAndNothingElse) {
@@ -376,8 +436,9 @@ TEST(TurnEngine, AFugitiveWithNoTicketPassesAndNothingElse) {
   EXPECT_EQ(play_fugitive_leg(board(), g, round, Move{21, taxi}), Refusal::must_pass);
   EXPECT_EQ(begin_double_move(board(), g, round), Refusal::must_pass);
   ASSERT_EQ(play_fugitive_pass(board(), g, round), Refusal::accepted);
-  // His eighth move, a pass, shows him all the same.
+  // His eighth move, a pass, shows him all the same; the route keeps it, with no ticket.
   EXPECT_EQ(g.moves_made, 8);
+  EXPECT_EQ(g.route.steps, (std::vector<RouteStep>{{8, 18, -1, 0, detective_stations(g)}}));
   EXPECT_EQ(g.possible_locations, (std::vector<Location>{{18, 1}}));
   EXPECT_EQ(round.stage, Stage::detectives);
 }

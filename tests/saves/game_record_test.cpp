@@ -175,6 +175,16 @@ TEST(GameRecord, EmptyPossibleLocations) {
 
 // The computer's level rides in a twelfth field, written only when it is not the first level, so that
 // every record written before the levels, and every débutant game's, stays as it was.
+TEST(GameRecord, ALoadedGamesRouteBeginsAfreshAndTheRecordStaysTheSame) {
+  GameState game = game_in_progress();
+  const std::string record = encode_game_record(game);
+  game.route.first_move = 2;
+  game.route.steps.push_back(RouteStep{3, 64, bus, 0, {12, 140, 33, 1, 2}});
+  EXPECT_EQ(encode_game_record(game), record);
+  ASSERT_TRUE(decode_game_record(game, record));
+  EXPECT_EQ(game.route, FugitiveRoute{});
+}
+
 TEST(GameRecord, TheComputersLevelComesBackAndOlderRecordsAreDebutant) {
   struct Case {
     ComputerLevel level;
