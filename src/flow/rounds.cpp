@@ -9,6 +9,7 @@
 #include "ui/control_panel.h"
 #include "ui/graphics2.h"
 #include "ui/latin1.h"
+#include "ui/route_view.h"
 #include "ui/status_panel.h"
 
 namespace vaurel {
@@ -40,7 +41,11 @@ bool play_game(Table& t) {
     if (round.end == GameEnd::fugitive_won) {
       show_end_of_game(t, fugitive_won_text());
     }
-    wait_click(t.surface);
+    // The route is his secret no longer: the players may look back at it before the menu comes.
+    if (offer_route(t.surface)) {
+      show_route(RouteScreen{t.surface, t.board, t.pictures, t.game.route, t.game.detectives},
+                 "Revenir au menu"_l1);
+    }
     return false;
   }
 }

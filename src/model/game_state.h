@@ -78,10 +78,10 @@ struct DetectivesReading {
 
 // One move of the fugitive as the game keeps it, for the look back at his route once the game is over.
 struct RouteStep {
-  int move = 0;       // his count of moves once it was made, 1 to 24
-  int station = 0;    // where it took him; a pass leaves him where he was
-  int ticket = -1;    // TicketKind, or -1 for a pass
-  int double_leg = 0; // 0 a single move; 1 or 2 the first or second leg of a double move
+  int move = 0;        // his count of moves once it was made, 1 to 24
+  int station = 0;     // where it took him; a pass leaves him where he was
+  int ticket = -1;     // TicketKind, or -1 for a pass
+  int double_leg = 0;  // 0 a single move; 1 or 2 the first or second leg of a double move
   std::array<int, detective_count> detectives{};  // where each detective stood as he made it
   friend bool operator==(const RouteStep&, const RouteStep&) = default;
 };

@@ -153,6 +153,11 @@ struct SdlPlatform final : Platform {
         return 27;
       case SDLK_BACKSPACE:
         return 8;
+      // Codes no Latin-1 text uses, as the look back at the fugitive's route reads them.
+      case SDLK_LEFT:
+        return 28;
+      case SDLK_RIGHT:
+        return 29;
       default:
         return -1;
     }

@@ -22,19 +22,6 @@ void add_count_phrase(std::vector<std::string>& phrases, int n, std::string_view
 
 std::string_view player_kind_word(bool human) { return human ? "humain"_l1 : "IA"_l1; }
 
-std::string_view move_phrase(int kind) {
-  switch (kind) {
-    case metro:
-      return "en métro"_l1;
-    case bus:
-      return "en bus"_l1;
-    case taxi:
-      return "en taxi"_l1;
-    default:
-      return "avec un black ticket"_l1;
-  }
-}
-
 std::string moves_made_line(int moves_made) {
   if (moves_made <= 1) return std::string("Le vaurel a joué un tour."_l1);
   return std::string("Le vaurel a joué "_l1) + std::to_string(moves_made) + " tours.";
@@ -66,6 +53,19 @@ void write_box(Surface& s, const TextBox& box, std::uint32_t text_colour, std::s
 }
 
 }  // namespace
+
+std::string_view move_phrase(int kind) {
+  switch (kind) {
+    case metro:
+      return "en métro"_l1;
+    case bus:
+      return "en bus"_l1;
+    case taxi:
+      return "en taxi"_l1;
+    default:
+      return "avec un black ticket"_l1;
+  }
+}
 
 std::string_view detective_name(std::uint32_t colour) {
   switch (colour) {

@@ -29,6 +29,9 @@ inline constexpr std::uint32_t prompt_colour = 0xFF0000;
 // "rouge", "jaune", "violet", "bleu", and "bleu ciel" for any other colour (Latin-1).
 std::string_view detective_name(std::uint32_t colour);
 
+// "en métro", "en bus", "en taxi" or "avec un black ticket" (Latin-1), as a move report says a leg.
+std::string_view move_phrase(int kind);
+
 // The texts, in Latin-1, as the boxes show them.
 std::string fugitive_status_text(const GameState& game);
 std::string detective_status_text(const DetectiveRecord& detective);

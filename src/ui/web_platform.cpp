@@ -229,14 +229,17 @@ EM_JS(void, page_open, (int width, int height), {
     v.push({kind : 2, x : 0, y : 0, held : v.pointers > 0, key : code, reach : 0});
   };
 
-  // Keys that type a Latin-1 character, and Enter, Escape and Backspace, go to the game; every
-  // other key (shortcuts, function keys, Tab) stays with the browser, and so do the keys of the
-  // page's own fields and Enter and space on a button reached with Tab.
+  // Keys that type a Latin-1 character, Enter, Escape, Backspace and the left and right arrows go to
+  // the game; every other key (shortcuts, function keys, Tab) stays with the browser, and so do the
+  // keys of the page's own fields and Enter and space on a button reached with Tab.
   var code_of = function(e) {
     if (e.ctrlKey || e.metaKey || e.altKey) return -1;
     if (e.key == 'Enter') return 13;
     if (e.key == 'Escape') return 27;
     if (e.key == 'Backspace') return 8;
+    // Codes no Latin-1 text uses, as the look back at the fugitive's route reads them.
+    if (e.key == 'ArrowLeft') return 28;
+    if (e.key == 'ArrowRight') return 29;
     if (e.key.length != 1) return -1;
     var c = e.key.charCodeAt(0);
     return c >= 32 && c <= 255 && c != 127 ? c : -1;

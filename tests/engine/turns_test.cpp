@@ -97,9 +97,9 @@ struct GameRun {
                           doubled ? leg + 1 : 0, stood};
       if (!(step == expected)) faults.push_back("a step of the route is not the leg played");
     }
-    if (before.steps.empty() && (game.route.first_move != round.moves_at_start ||
-                                 game.route.start != round.fugitive_at_start.station ||
-                                 game.route.start_detectives != stood)) {
+    if (before.steps.empty() &&
+        (game.route.first_move != round.moves_at_start ||
+         game.route.start != round.fugitive_at_start.station || game.route.start_detectives != stood)) {
       faults.push_back("the route does not begin where the game did");
     }
   }
