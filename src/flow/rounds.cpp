@@ -44,7 +44,7 @@ bool play_game(Table& t) {
     // The route is his secret no longer: the players may look back at it before the menu comes.
     if (offer_route(t.surface)) {
       show_route(RouteScreen{t.surface, t.board, t.pictures, t.game.route, t.game.detectives},
-                 "Revenir au menu"_l1);
+                 RouteExit::to_menu);
     }
     return false;
   }

@@ -1,8 +1,11 @@
 // The players' records, the one game in progress, and moving tickets in and out.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace vaurel {
@@ -86,13 +89,39 @@ struct RouteStep {
   friend bool operator==(const RouteStep&, const RouteStep&) = default;
 };
 
+// A route's steps, at most 24, held in place: every trial of the computer players copies the game, and
+// a fixed array costs it no allocation.
+struct RouteSteps {
+  std::array<RouteStep, 24> items{};
+  std::size_t count = 0;
+
+  RouteSteps() = default;
+  RouteSteps(std::initializer_list<RouteStep> steps) {
+    for (const RouteStep& s : steps) push_back(s);
+  }
+  std::size_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  // A 25th step is no move of a game: it is not kept.
+  void push_back(const RouteStep& s) {
+    if (count < items.size()) items[count++] = s;
+  }
+  const RouteStep* begin() const { return items.data(); }
+  const RouteStep* end() const { return items.data() + count; }
+  const RouteStep& operator[](std::size_t i) const { return items[i]; }
+  const RouteStep& back() const { return items[count - 1]; }
+  RouteStep& back() { return items[count - 1]; }
+  friend bool operator==(const RouteSteps& a, const RouteSteps& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+};
+
 // The fugitive's route since the game was dealt or loaded: a saved game keeps none, so a loaded game's
 // route begins at the load. Kept by the turns, read only once the game is over.
 struct FugitiveRoute {
   int first_move = 0;  // moves made when it began: 0 for a dealt game
   int start = 0;       // his station then
   std::array<int, detective_count> start_detectives{};
-  std::vector<RouteStep> steps;
+  RouteSteps steps;
   friend bool operator==(const FugitiveRoute&, const FugitiveRoute&) = default;
 };
 

@@ -102,8 +102,8 @@ void draw_legs(const RouteScreen& screen, std::size_t shown) {
   }
 }
 
-// A white box outlined in black, or black for a showing, holding the text.
-void draw_label_box(Surface& s, int x, int y, std::string_view text, bool inverted) {
+// A white box outlined in black, or black for a showing, holding the text; returns its width.
+int draw_label_box(Surface& s, int x, int y, std::string_view text, bool inverted) {
   const int w = text_size(s, text).width + 4;
   set_line_width(s, 1);
   set_color(s, inverted ? black : white);
@@ -113,26 +113,41 @@ void draw_label_box(Surface& s, int x, int y, std::string_view text, bool invert
   set_color(s, inverted ? white : black);
   move_to(s, x + 2, y + 1);
   draw_text(s, text);
+  return w;
 }
 
-std::string number_text(int move) { return std::to_string(move); }
+// "départ", or the move's number.
+struct LabelText {
+  char text[8] = {};
+  std::size_t length = 0;
+  std::string_view view() const { return {text, length}; }
+};
+LabelText label_text(const RouteLabel& l) {
+  LabelText t;
+  if (l.move == 0) {
+    const std::string_view start = "départ"_l1;
+    t.length = start.copy(t.text, sizeof t.text);
+  } else {
+    if (l.move >= 10) t.text[t.length++] = static_cast<char>('0' + l.move / 10 % 10);
+    t.text[t.length++] = static_cast<char>('0' + l.move % 10);
+  }
+  return t;
+}
 
-// The labels of one station side by side, to its upper right, or to its left near the map's right edge.
-void draw_station_labels(const RouteScreen& screen, int station, const std::vector<RouteLabel>& labels) {
+// The labels of one station side by side, neighbours sharing their outline, to its upper right, or to its
+// left near the map's right edge.
+void draw_station_labels(const RouteScreen& screen, const std::vector<RouteLabel>& labels, int station) {
   Surface& s = screen.surface;
-  std::vector<std::string> texts;
   int total = 0;
   for (const RouteLabel& l : labels) {
-    texts.push_back(l.move == 0 ? std::string("départ"_l1) : number_text(l.move));
-    total += text_size(s, texts.back()).width + 4 - 1;
+    if (l.station == station) total += text_size(s, label_text(l).view()).width + 3;
   }
   const Point p = station_point(screen.board, station);
   int x = p.x + 8;
   if (x + total > map_right) x = p.x - 8 - total;
   const int y = std::clamp(p.y + 5, map_bottom, map_top - label_height);
-  for (std::size_t i = 0; i < labels.size(); ++i) {
-    draw_label_box(s, x, y, texts[i], labels[i].showing);
-    x += text_size(s, texts[i]).width + 4 - 1;  // neighbours share their outline
+  for (const RouteLabel& l : labels) {
+    if (l.station == station) x += draw_label_box(s, x, y, label_text(l).view(), l.showing) - 1;
   }
 }
 
@@ -142,17 +157,11 @@ void draw_route_map(const RouteScreen& screen, std::size_t shown) {
   draw_legs(screen, shown);
 
   const std::vector<RouteLabel> labels = route_labels(screen.route, shown);
-  std::vector<int> stations;
-  for (const RouteLabel& l : labels) {
-    if (std::find(stations.begin(), stations.end(), l.station) == stations.end())
-      stations.push_back(l.station);
-  }
-  for (const int station : stations) {
-    std::vector<RouteLabel> here;
-    for (const RouteLabel& l : labels) {
-      if (l.station == station) here.push_back(l);
-    }
-    draw_station_labels(screen, station, here);
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    // Each station once, where it first comes.
+    bool earlier = false;
+    for (std::size_t j = 0; j < i; ++j) earlier = earlier || labels[j].station == labels[i].station;
+    if (!earlier) draw_station_labels(screen, labels, labels[i].station);
   }
 
   const std::array<int, detective_count> stood = route_detectives(screen.route, shown);
@@ -169,44 +178,45 @@ void clear_box(Surface& s, const TextBox& box) {
   fill_rectangle(s, box.x, box.y, box.width, box.height);
 }
 
-// One line of the legend: a short sample at the left, its meaning beside it.
-template <class Sample>
-void legend_line(Surface& s, int y, std::string_view text, Sample&& sample) {
-  sample(Point{status_panel_box.x + 2, y + 6});
-  set_color(s, black);
-  move_to(s, status_panel_box.x + 44, y);
-  draw_text(s, text);
-}
+// The legend's lines: a sample leg (a ticket, dashed or not) or a sample label, and what it means.
+struct LegendLine {
+  int ticket;  // -1: a label
+  bool dashed_or_showing;
+  std::string_view text;
+};
 
 void draw_legend(const RouteScreen& screen) {
   Surface& s = screen.surface;
   clear_box(s, status_panel_box);
-  const int top = status_panel_box.first_line_y;
+  const int left = status_panel_box.x;
+  int y = status_panel_box.first_line_y;
   set_color(s, black);
-  draw_aligned_line(s, Alignment::left, status_panel_box.x, status_panel_box.x + status_panel_box.width, top,
-                    screen.route.first_move == 0 ? "Trajet du vaurel"_l1 : "Trajet depuis le chargement"_l1);
-  const int step = 22;
-  int y = top - 30;
-  const auto leg_sample = [&s](int ticket, bool dashed) {
-    return [&s, ticket, dashed](Point p) {
+  move_to(s, left, y);
+  draw_text(s, screen.route.first_move == 0 ? "Trajet du vaurel"_l1 : "Trajet depuis le chargement"_l1);
+  const LegendLine lines[] = {{metro, false, "en métro"_l1},
+                              {bus, false, "en bus"_l1},
+                              {taxi, false, "en taxi"_l1},
+                              {black_ticket, false, "avec un black ticket"_l1},
+                              {taxi, true, "coup double (en pointillé)"_l1},
+                              {-1, false, "coup qui l'y a mené"_l1},
+                              {-1, true, "apparition du vaurel"_l1}};
+  y -= 8;
+  for (const LegendLine& line : lines) {
+    y -= 22;
+    const Point a{left + 4, y + 6};
+    if (line.ticket >= 0) {
       set_line_width(s, halo_width);
       set_color(s, white);
-      stroke(s, p, Point{p.x + 34, p.y});
-      draw_leg(s, Point{p.x + 2, p.y}, Point{p.x + 32, p.y}, ticket, dashed);
-    };
-  };
-  legend_line(s, y, "en métro"_l1, leg_sample(metro, false));
-  legend_line(s, y -= step, "en bus"_l1, leg_sample(bus, false));
-  legend_line(s, y -= step, "en taxi"_l1, leg_sample(taxi, false));
-  legend_line(s, y -= step, "avec un black ticket"_l1, leg_sample(black_ticket, false));
-  legend_line(s, y -= step, "coup double (en pointillé)"_l1, leg_sample(taxi, true));
-  legend_line(s, y -= step, "coup qui l'y a mené"_l1,
-              [&s](Point p) { draw_label_box(s, p.x + 8, p.y - 7, "5", false); });
-  legend_line(s, y -= step, "apparition du vaurel"_l1,
-              [&s](Point p) { draw_label_box(s, p.x + 8, p.y - 7, "8", true); });
-  y -= step + 8;
-  set_color(s, black);
-  draw_text_box(s, Alignment::left, status_panel_box.x, status_panel_box.x + status_panel_box.width, y,
+      stroke(s, Point{a.x - 2, a.y}, Point{a.x + 32, a.y});
+      draw_leg(s, a, Point{a.x + 30, a.y}, line.ticket, line.dashed_or_showing);
+    } else {
+      draw_label_box(s, a.x + 8, y - 1, line.dashed_or_showing ? "8" : "5", line.dashed_or_showing);
+    }
+    set_color(s, black);
+    move_to(s, left + 44, y);
+    draw_text(s, line.text);
+  }
+  draw_text_box(s, Alignment::left, left, left + status_panel_box.width, y - 30,
                 "Les pions montrent où se tenaient le vaurel et les détectives à ce coup."_l1, 4);
 }
 
@@ -248,27 +258,31 @@ std::array<int, detective_count> route_detectives(const FugitiveRoute& route, st
 
 std::string route_step_text(const FugitiveRoute& route, std::size_t step) {
   const std::size_t n = last_step(route, step);
+  std::string text;
   if (n == 0) {
-    if (route.first_move == 0) return std::string("Départ du vaurel, avant son premier coup."_l1);
-    return std::string("Partie chargée après le coup "_l1) + std::to_string(route.first_move) +
-           std::string(" du vaurel : son trajet n'est connu qu'à partir d'ici."_l1);
+    if (route.first_move == 0) return text.append("Départ du vaurel, avant son premier coup."_l1);
+    return text.append("Partie chargée après le coup "_l1)
+        .append(std::to_string(route.first_move))
+        .append(" du vaurel : son trajet n'est connu qu'à partir d'ici."_l1);
   }
   const RouteStep& s = route.steps[n - 1];
-  std::string text =
-      "Coup " + std::to_string(s.move) + " sur " + std::to_string(route.steps.back().move) + " : ";
+  text.append("Coup ")
+      .append(std::to_string(s.move))
+      .append(" sur ")
+      .append(std::to_string(route.steps.back().move));
   if (s.ticket < 0) {
-    text += std::string("bloqué, le vaurel passe son tour."_l1);
+    text.append(" : bloqué, le vaurel passe son tour."_l1);
   } else {
-    text += std::string(move_phrase(s.ticket));
-    if (s.double_leg == 1) text += std::string(", premier coup d'un coup double"_l1);
-    if (s.double_leg == 2) text += std::string(", deuxième coup d'un coup double"_l1);
-    text += ".";
+    text.append(" : ").append(move_phrase(s.ticket));
+    if (s.double_leg == 1) text.append(", premier coup d'un coup double"_l1);
+    if (s.double_leg == 2) text.append(", deuxième coup d'un coup double"_l1);
+    text.append(".");
   }
-  if (is_reveal_turn(s.move)) text += " Apparition du vaurel.";
+  if (is_reveal_turn(s.move)) text.append(" Apparition du vaurel.");
   return text;
 }
 
-void draw_route(const RouteScreen& screen, std::size_t step, std::string_view out_label) {
+void draw_route(const RouteScreen& screen, std::size_t step, RouteExit exit) {
   Surface& s = screen.surface;
   const std::size_t n = last_step(screen.route, step);
   draw_route_map(screen, n);
@@ -278,14 +292,15 @@ void draw_route(const RouteScreen& screen, std::size_t step, std::string_view ou
   set_color(s, black);
   draw_text_box(s, Alignment::left, move_report_box.x, move_report_box.x + move_report_box.width,
                 move_report_box.first_line_y, route_step_text(screen.route, n), move_report_box.max_lines);
-  show_prompt(s, std::string("Flèches gauche et droite, ou boutons sous la carte : coup précédent ou "
-                             "suivant.\nEchap ou « "_l1) +
-                     std::string(out_label) + std::string(" » : quitter le trajet."_l1));
-
+  const bool to_menu = exit == RouteExit::to_menu;
+  show_prompt(s, to_menu ? "Flèches gauche et droite, ou boutons sous la carte : coup précédent ou suivant.\n"
+                           "Echap ou « Revenir au menu » : quitter le trajet."_l1
+                         : "Flèches gauche et droite, ou boutons sous la carte : coup précédent ou suivant.\n"
+                           "Echap ou « Revenir à la partie » : quitter le trajet."_l1);
   clear_strip(s);
   draw_text_button(s, route_back_zone, "< Coup précédent"_l1, n > 0);
   draw_text_button(s, route_forward_zone, "Coup suivant >"_l1, n < screen.route.steps.size());
-  draw_text_button(s, route_out_zone, out_label, true);
+  draw_text_button(s, route_out_zone, to_menu ? "Revenir au menu"_l1 : "Revenir à la partie"_l1, true);
 }
 
 bool offer_route(Surface& s) {
@@ -298,12 +313,12 @@ bool offer_route(Surface& s) {
   return taken;
 }
 
-void show_route(const RouteScreen& screen, std::string_view out_label) {
+void show_route(const RouteScreen& screen, RouteExit exit) {
   std::size_t step = screen.route.steps.size();
   const std::vector<Zone> zones = {route_back_zone,          KeyZone{left_arrow_key}, route_forward_zone,
                                    KeyZone{right_arrow_key}, route_out_zone,          KeyZone{escape_key}};
   for (;;) {
-    draw_route(screen, step, out_label);
+    draw_route(screen, step, exit);
     const std::size_t hit = wait_zone(screen.surface, zones);
     if (hit >= 4) return;
     if (hit < 2) {

@@ -53,14 +53,18 @@ std::array<int, detective_count> route_detectives(const FugitiveRoute& route, st
 // What the move report says of a step (Latin-1); a loaded game's route says where it begins.
 std::string route_step_text(const FugitiveRoute& route, std::size_t step);
 
-// Repaints the map, the strip and the right column for one step; out_label names the way out.
-void draw_route(const RouteScreen& screen, std::size_t step, std::string_view out_label);
+// Where leaving the look back goes: on to the menu after a game on this screen, back to the end of a game
+// played across devices.
+enum class RouteExit { to_menu, to_end_of_game };
+
+// Repaints the map, the strip and the right column for one step.
+void draw_route(const RouteScreen& screen, std::size_t step, RouteExit exit);
 
 // At the end of a game, beside the end message: the offer of the look back, "Voir le trajet du vaurel"
 // or T. Any other press declines it, as a click after the end message always did. True when taken.
 bool offer_route(Surface& s);
 // The look back, opened on the whole route: the arrows or the buttons step back and forward by one move;
-// Escape or the out button leaves it, the screen then being the caller's to repaint.
-void show_route(const RouteScreen& screen, std::string_view out_label);
+// Escape or the way-out button leaves it, the screen then being the caller's to repaint.
+void show_route(const RouteScreen& screen, RouteExit exit);
 
 }  // namespace vaurel

@@ -79,7 +79,7 @@ struct GameRun {
   // Once the fugitive's turn is over, the route holds it as the round kept it: one step per leg (or one
   // for a pass), numbered on from the steps before, with the detectives where they stood.
   void check_route_after_turn(const FugitiveRoute& before, const std::array<int, detective_count>& stood) {
-    const std::vector<RouteStep>& steps = game.route.steps;
+    const RouteSteps& steps = game.route.steps;
     const std::size_t legs = std::max<std::size_t>(round.legs.size(), 1);
     if (steps.size() != before.steps.size() + legs ||
         !std::equal(before.steps.begin(), before.steps.end(), steps.begin())) {
@@ -422,7 +422,7 @@ TEST(TurnEngine, TheRouteKeepsADoubleMovesTwoLegsAndANewGameBeginsItAfresh) {
   EXPECT_EQ(g.route.first_move, 5);
   EXPECT_EQ(g.route.start, 18);
   EXPECT_EQ(g.route.start_detectives, stood);
-  EXPECT_EQ(g.route.steps, (std::vector<RouteStep>{{6, 21, taxi, 1, stood}, {7, 32, taxi, 2, stood}}));
+  EXPECT_EQ(g.route.steps, (RouteSteps{{6, 21, taxi, 1, stood}, {7, 32, taxi, 2, stood}}));
 }
 
 TEST(TurnEngine, AFugitiveWithNoTicketPassesAndNothingElse) {
@@ -438,7 +438,7 @@ TEST(TurnEngine, AFugitiveWithNoTicketPassesAndNothingElse) {
   ASSERT_EQ(play_fugitive_pass(board(), g, round), Refusal::accepted);
   // His eighth move, a pass, shows him all the same; the route keeps it, with no ticket.
   EXPECT_EQ(g.moves_made, 8);
-  EXPECT_EQ(g.route.steps, (std::vector<RouteStep>{{8, 18, -1, 0, detective_stations(g)}}));
+  EXPECT_EQ(g.route.steps, (RouteSteps{{8, 18, -1, 0, detective_stations(g)}}));
   EXPECT_EQ(g.possible_locations, (std::vector<Location>{{18, 1}}));
   EXPECT_EQ(round.stage, Stage::detectives);
 }

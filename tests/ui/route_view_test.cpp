@@ -45,7 +45,7 @@ TEST(RouteView, EachLegIsDrawnInItsTicketsColourAndADoubleMovesLegsAreDashed) {
   std::array<DetectiveRecord, detective_count> detectives{};
   const RouteScreen screen{w.s, shared_board(), shared_pictures(), route, detectives};
   // Up to the double move, so that no leg is drawn again over another.
-  draw_route(screen, 6, "Revenir au menu"_l1);
+  draw_route(screen, 6, RouteExit::to_menu);
   const Leg legs[] = {
       {"métro", 1, 100, metro_colour, false},
       {"bus", 100, 150, bus_colour, false},
@@ -104,6 +104,8 @@ TEST(RouteView, StationsAreNumberedByTheMovesThatReachedThemAndTheShowingsMarked
 TEST(RouteView, TheMoveReportSaysEachStep) {
   FugitiveRoute loaded = fixture();
   loaded.first_move = 12;
+  FugitiveRoute shown_on_a_pass;
+  shown_on_a_pass.steps = {{8, 44, -1, 0, far_away}};
   const struct {
     const FugitiveRoute route;
     std::size_t step;
@@ -118,6 +120,7 @@ TEST(RouteView, TheMoveReportSaysEachStep) {
       {fixture(), 6, "Coup 6 sur 8 : en bus, deuxième coup d'un coup double."},
       {fixture(), 7, "Coup 7 sur 8 : bloqué, le vaurel passe son tour."},
       {fixture(), 8, "Coup 8 sur 8 : en métro. Apparition du vaurel."},
+      {shown_on_a_pass, 1, "Coup 8 sur 8 : bloqué, le vaurel passe son tour. Apparition du vaurel."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(route_step_text(c.route, c.step), latin1_from_utf8(c.text)) << c.text;

@@ -38,7 +38,7 @@ bool shoot_route(const ShotContext& context) {
   open_window(surface, 1000, 603, 10, 10);
   clear_surface(surface);
   const RouteScreen screen{surface, context.board, context.pictures, game.route, game.detectives};
-  draw_route(screen, game.route.steps.size(), "Revenir au menu"_l1);
+  draw_route(screen, game.route.steps.size(), RouteExit::to_menu);
   return save_shot(context, "route.png", surface);
 }
 
