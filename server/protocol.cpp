@@ -222,6 +222,29 @@ json::object configuration_object(const GameConfiguration& c) {
           {"niveau", level_word(c.computer_level)}};
 }
 
+json::array stations_array(const std::array<int, detective_count>& stations) {
+  json::array a;
+  for (int s : stations) a.emplace_back(s);
+  return a;
+}
+
+// The fugitive's route, told once the game is over: a pass has no ticket.
+json::object route_object(const FugitiveRoute& route) {
+  json::array steps;
+  for (const RouteStep& s : route.steps) {
+    json::object o{{"coup", s.move},
+                   {"station", s.station},
+                   {"coup_double", s.double_leg},
+                   {"detectives", stations_array(s.detectives)}};
+    if (s.ticket >= 0) o["ticket"] = ticket_name(s.ticket);
+    steps.push_back(std::move(o));
+  }
+  return {{"depuis_coup", route.first_move},
+          {"depart", route.start},
+          {"detectives_depart", stations_array(route.start_detectives)},
+          {"coups", std::move(steps)}};
+}
+
 // Everything here comes from the public record: no argument holds the fugitive's hidden station.
 json::object public_part(const std::string& code, const GameConfiguration& configuration,
                          const PublicRecord& shown) {
@@ -283,6 +306,7 @@ json::object public_part(const std::string& code, const GameConfiguration& confi
     json::object end{{"issue", end_word(shown.end)}, {"message", utf8(shown.end_text)}};
     if (shown.capturer >= 0) end["detective"] = shown.capturer;
     if (shown.fugitive_station) end["station_vaurel"] = *shown.fugitive_station;
+    end["trajet"] = route_object(shown.route);
     v["fin"] = std::move(end);
   }
   return v;

@@ -103,6 +103,7 @@ void publish(Room& room) {
     shown.capturer = room.round.capturer;
     shown.fugitive_station = game.fugitive.station;
     shown.end_text = end_text(game, room.round);
+    shown.route = game.route;
     shown.appearances.push_back(Appearance{0, game.fugitive.station});
   }
 }

@@ -85,6 +85,7 @@ struct PublicRecord {
   int capturer = -1;
   std::optional<int> fugitive_station;
   std::string end_text;  // Latin-1
+  FugitiveRoute route;   // his whole route, his secret until then
   // While human detectives may move: who, and where the computer detectives are going.
   std::vector<int> humans;
   JointMove marks{};

@@ -45,6 +45,14 @@ function compactView(m, awaiting) {
   if (m.fin) {
     lines.push('fin ' + {vaurel_trouve: 0, vaurel_sur_detective: 1, vaurel_gagne: 2}[m.fin.issue] + ' '
                + (m.fin.detective || 0) + ' ' + m.fin.station_vaurel);
+    var r = m.fin.trajet;
+    if (r) {
+      lines.push('trajet ' + [r.depuis_coup, r.depart].concat(r.detectives_depart).join(' '));
+      r.coups.forEach(function(c) {
+        var ticket = 'ticket' in c ? ticketNumbers[c.ticket] : -1;
+        lines.push('etape ' + [c.coup, c.station, ticket, c.coup_double].concat(c.detectives).join(' '));
+      });
+    }
   }
   var destinations = function(prefix, by) {
     Object.keys(by).forEach(function(k) {

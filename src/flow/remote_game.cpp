@@ -9,6 +9,7 @@
 #include "ui/control_panel.h"
 #include "ui/graphics2.h"
 #include "ui/latin1.h"
+#include "ui/route_view.h"
 #include "ui/status_panel.h"
 
 namespace vaurel {
@@ -139,6 +140,19 @@ std::optional<RemoteView> read_remote_view(std::string_view compact) {
     } else if (l.keyword == "fin") {
       expect_count(l, 3, 3);
       v.end = RemoteEnd{n[0], detective_of(n[1]), station_of(n[2])};
+    } else if (l.keyword == "trajet") {
+      expect_count(l, 7, 7);
+      FugitiveRoute& r = v.route.emplace();
+      r.first_move = n[0];
+      r.start = station_of(n[1]);
+      for (int d = 0; d < detective_count; ++d) r.start_detectives[d] = station_of(n[2 + d]);
+    } else if (l.keyword == "etape") {
+      expect_count(l, 9, 9);
+      if (!v.route || v.route->steps.size() == v.route->steps.items.size() || n[3] < 0 || n[3] > 2)
+        not_a_view("etape");
+      RouteStep step{n[0], station_of(n[1]), n[2] < 0 ? -1 : ticket_of(n[2]), n[3], {}};
+      for (int d = 0; d < detective_count; ++d) step.detectives[d] = station_of(n[4 + d]);
+      v.route->steps.push_back(step);
     } else if (l.keyword == "joue_vaurel") {
       expect_count(l, 6, 6);
       RemoteFugitiveTurn& f = v.fugitive_turn.emplace();
@@ -307,6 +321,15 @@ void play_remote_game(Table& t) {
       if (v.end) {
         show_prompt(t.surface, end_text(v));
         present(t.surface);
+        // Nothing comes after the end but the next game, which the page asks for: the route may be
+        // looked at as often as the players like until then.
+        while (v.route) {
+          if (!offer_route(t.surface)) continue;
+          show_route(RouteScreen{t.surface, t.board, t.pictures, *v.route, t.game.detectives},
+                     RouteExit::to_end_of_game);
+          draw_view(t, v);
+          show_prompt(t.surface, end_text(v));
+        }
       } else if (v.awaiting_devices) {
         show_prompt(t.surface, remote_waiting_text(v));
         present(t.surface);

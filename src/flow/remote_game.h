@@ -19,6 +19,10 @@
 //   marque N S                 a computer detective's planned destination
 //   fin E D S                  the end: E 0 a detective found him, 1 he walked onto detective D,
 //                              2 he won; S his station
+//   trajet F S D0 D1 D2 D3 D4  once the game is over, the fugitive's route: begun after his move F (0 for a
+//                              dealt game) on station S, the detectives then on D0 to D4
+//   etape M S K L D0 ... D4    one step of it: his move M to station S by ticket K (-1 a pass), L 0 a
+//                              single move, 1 or 2 a leg of a double move; the detectives then
 //   joue_vaurel F P DP DO DC E his turn on his device: from F, must pass, double move possible,
 //                              forced, in progress, legs played
 //   dest_vaurel K S ...        his destinations by ticket K
@@ -78,6 +82,7 @@ struct RemoteView {
   std::vector<int> detectives_to_play;
   DestinationMarks marks{};
   std::optional<RemoteEnd> end;
+  std::optional<FugitiveRoute> route;  // once the game is over
   std::optional<RemoteFugitiveTurn> fugitive_turn;
   std::vector<RemoteDetectiveTurn> detective_turns;
   bool awaiting_devices = false;

@@ -13,6 +13,7 @@
 
 #include "flow_support.h"
 #include "model/rules.h"
+#include "ui/route_view.h"
 
 namespace vaurel::test {
 namespace {
@@ -154,6 +155,37 @@ TEST(RemoteGame, AtTheEndTheDetectivesDevicesShowWhereTheFugitiveWas) {
   EXPECT_FALSE(end_screen("0 1 1 0 0 0", taxi_from(21).front()) == fugitives);
 }
 
+// The end's view carries the fugitive's route: T shows it on this device too, Escape comes back to the end,
+// where the route may be looked at again until the next game's view arrives.
+TEST(RemoteGame, TheEndOffersTheRouteAsOftenAsThePlayersLike) {
+  FlowTable t;
+  const int to = taxi_from(21).front();
+  const std::string route =
+      "\ntrajet 0 21 50 90 100 101 102\netape 1 " + std::to_string(to) + " 2 0 50 90 100 101 102";
+  const std::string over =
+      view_start("0 1 1 0 0 0", 2) + "\ntickets 2\nfin 0 1 " + std::to_string(to) + route;
+  t.input().type('T');
+  t.input().type(left_arrow_key);
+  t.input().type(27);
+  t.click(route_offer_zone.x + 5, route_offer_zone.y + 5);
+  t.escape();
+  t.click_anywhere();  // declines: the end stays, and offers the route again
+  play(t, {over});
+  const std::string end =
+      "Le détective jaune a trouvé le vaurel. Les détectives ont gagné.\nCliquez pour revenir au menu.";
+  const std::string looking =
+      "Flèches gauche et droite, ou boutons sous la carte : coup précédent ou suivant.\nEchap ou « Revenir à "
+      "la "
+      "partie » : quitter le trajet.";
+  std::vector<PromptPixels> expected;
+  for (const std::string& text :
+       {std::string(), std::string("Connexion au serveur..."), end, looking, end, looking, end})
+    expected.push_back(expected_prompt(latin1_from_utf8(text)));
+  EXPECT_TRUE(t.platform.prompts == expected);
+  // Back at the end, with the offer in the strip again.
+  EXPECT_EQ(pixel_color(t.surface, route_offer_zone.x, route_offer_zone.y + 20), 0x000000U);
+}
+
 // A refused move leaves the game as it was: the same view asks again.
 TEST(RemoteGame, ARefusalAsksAgain) {
   struct Refusing final : WrappedPlatform {
@@ -234,6 +266,18 @@ TEST(RemoteGame, ReadsAViewWhole) {
   ASSERT_EQ(v->detective_turns.size(), 2U);
   EXPECT_EQ(v->detective_turns[1].destinations[taxi], taxi_from(90));
   EXPECT_FALSE(read_remote_view("refus"));
+
+  const std::optional<RemoteView> over = read_remote_view(
+      "vue\ntour 2\ntrajet 7 21 50 90 1 2 3\netape 8 22 3 1 50 90 1 2 3\netape 9 23 -1 0 51 90 1 2 3");
+  ASSERT_TRUE(over && over->route);
+  const std::array<int, detective_count> then = {50, 90, 1, 2, 3};
+  EXPECT_EQ(
+      *over->route,
+      (FugitiveRoute{7,
+                     21,
+                     then,
+                     {RouteStep{8, 22, black_ticket, 1, then}, RouteStep{9, 23, -1, 0, {51, 90, 1, 2, 3}}}}));
+  EXPECT_FALSE(read_remote_view(detectives_turn_view())->route);
 }
 
 TEST(RemoteGame, RefusesWhatIsNotAView) {
@@ -241,7 +285,10 @@ TEST(RemoteGame, RefusesWhatIsNotAView) {
        {"", "bonjour", "vue\ntour 3", "vue\ncoups x", "vue\ndetective 5 0", "vue\ndetective 0 1 50",
         "vue\nvaurel 1 2 3 4 5 199", "vue\ndest_vaurel 2 5", "vue\njoue_detective 0\ndest_detective 1 2 5",
         "vue\ntickets 4", "vue\nlieux 3", "vue\nattente 1",
-        "vue\ncalcul", "vue\ncalcul 1 2"}) {
+        "vue\ncalcul", "vue\ncalcul 1 2", "vue\netape 1 2 2 0 1 2 3 4 5",
+        "vue\ntrajet 0 21 1 2 3 4", "vue\ntrajet 0 21 1 2 3 4 5\netape 1 2 4 0 1 2 3 4 5",
+        "vue\ntrajet 0 21 1 2 3 4 5\netape 1 2 2 3 1 2 3 4 5",
+        "vue\ntrajet 0 21 1 2 3 4 5\netape 1 200 2 0 1 2 3 4 5"}) {
     SCOPED_TRACE(text);
     EXPECT_THROW(read_remote_view(text), std::invalid_argument);
   }

@@ -4,6 +4,7 @@
 
 #include "engine/turns.h"
 #include "hub_support.h"
+#include "secrecy_check.h"
 #include "server/protocol.h"
 
 namespace vaurel {
@@ -102,6 +103,50 @@ TEST(Hub, AnotherGameInTheSameRoomOnceTheGameIsOver) {
   server::disconnect(t.hub, 2);
   t.send(4, join_message(t.room, t.detectives_token));
   EXPECT_EQ(text_of(t.last(4), "type"), "vue");
+}
+
+// The fugitive's route goes to every connection, his own, the detectives' and a watcher's, in the first
+// view of the end and in none before; it is the route the turns kept.
+TEST(Hub, TheRouteIsToldToEveryConnectionOnceTheGameIsOverAndNeverBefore) {
+  TwoDevices t;
+  t.send(3, json::object{{"v", 1}, {"type", "regarder"}, {"salle", t.room}});
+  Random random = make_random(11);
+  while (text_of(t.last(1), "tour") != "fin") {
+    for (server::ConnectionId c : {1, 2}) {
+      if (const std::optional<json::object> m = choose_move(t.last(c), random)) t.send(c, *m);
+    }
+  }
+  const FugitiveRoute& kept = t.state().game.route;
+  ASSERT_FALSE(kept.steps.empty());
+  for (server::ConnectionId c : {1, 2, 3}) {
+    SCOPED_TRACE("connection " + std::to_string(c));
+    const json::object* first_end = nullptr;
+    for (const json::object& m : t.inbox.at(c)) {
+      if (text_of(m, "type") != "vue") continue;
+      if (text_of(m, "tour") == "fin") {
+        first_end = &m;
+        break;
+      }
+      EXPECT_FALSE(holds_key(m, "trajet")) << json::serialize(m);
+    }
+    ASSERT_NE(first_end, nullptr);
+    const json::object& route = first_end->at("fin").at("trajet").as_object();
+    EXPECT_EQ(route.at("depuis_coup").as_int64(), 0);
+    EXPECT_EQ(route.at("depart").as_int64(), kept.start);
+    const json::array& steps = route.at("coups").as_array();
+    ASSERT_EQ(steps.size(), kept.steps.size());
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      const json::object& step = steps[i].as_object();
+      const RouteStep& k = kept.steps[i];
+      EXPECT_EQ(step.at("coup").as_int64(), k.move);
+      EXPECT_EQ(step.at("station").as_int64(), k.station);
+      EXPECT_EQ(step.at("coup_double").as_int64(), k.double_leg);
+      EXPECT_EQ(text_of(step, "ticket"), k.ticket < 0 ? "" : server::ticket_name(k.ticket));
+      for (int d = 0; d < detective_count; ++d) {
+        EXPECT_EQ(step.at("detectives").as_array()[static_cast<std::size_t>(d)].as_int64(), k.detectives[d]);
+      }
+    }
+  }
 }
 
 // Every connection of a room hears who is there when a device joins or leaves, and whether the game has

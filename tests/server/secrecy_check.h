@@ -1,5 +1,6 @@
 // The secrecy property on one decoded message to a detectives' device or a watcher: the fugitive's
-// hidden station in no field, his choices never, appearances only at reveals and at the end.
+// hidden station in no field, his choices never, appearances only at reveals and at the end, his route
+// only at the end.
 #pragma once
 
 #include <algorithm>
@@ -70,6 +71,35 @@ inline void walk(const json::value& v, std::vector<std::string>& path, const std
   }
 }
 
+inline bool holds_key(const json::value& v, const char* key) {
+  if (v.is_object()) {
+    for (const auto& [k, child] : v.get_object()) {
+      if (k == key || holds_key(child, key)) return true;
+    }
+  } else if (v.is_array()) {
+    for (const json::value& child : v.get_array()) {
+      if (holds_key(child, key)) return true;
+    }
+  }
+  return false;
+}
+
+// His route is told at the end, whole and true, and never before.
+inline std::string check_route(const json::object& m, bool over, const Secrets& secrets) {
+  if (!over) return holds_key(m, "trajet") ? "the route before the end" : "";
+  const json::value* route = m.at("fin").as_object().if_contains("trajet");
+  if (!route) return "an end without the route";
+  const json::array& steps = route->at("coups").as_array();
+  if (!steps.empty() && steps.back().at("coup").as_int64() != m.at("coups_joues").as_int64())
+    return "a route short of his last move";
+  for (const json::value& step : steps) {
+    const auto seen = secrets.station_at_move.find(static_cast<int>(step.at("coup").as_int64()));
+    if (seen != secrets.station_at_move.end() && seen->second != step.at("station").as_int64())
+      return "a wrong route";
+  }
+  return "";
+}
+
 // Empty when the message keeps the secret.
 inline std::string check_public_message(const json::object& m, const Secrets& secrets) {
   const std::string type = text_of(m, "type");
@@ -94,6 +124,7 @@ inline std::string check_public_message(const json::object& m, const Secrets& se
     if (move != 0 && seen != secrets.station_at_move.end() && seen->second != station)
       return "a wrong appearance";
   }
+  if (std::string route = check_route(m, over, secrets); !route.empty()) return route;
   std::set<int> hidden = secrets.hidden();
   if (over) hidden.clear();  // everything is told at the end
   walk(m, path, hidden, fault);
