@@ -22,8 +22,7 @@ constexpr int halo_width = 10;
 constexpr int dash_length = 10;
 constexpr int label_height = 15;
 
-// The map's pixels, both bounds included.
-constexpr int map_left = board_corner.x;
+// The map's right, bottom and top pixels, where the labels must stay.
 constexpr int map_right = board_corner.x + 699;
 constexpr int map_bottom = board_corner.y;
 constexpr int map_top = board_corner.y + 528;
