@@ -16,7 +16,7 @@ function(vaurel_add_server_library lib suffix options)
   # Boost's headers only: Boost.JSON is compiled in server/json.cpp, Beast and Asio need no library.
   target_compile_definitions(${lib} PUBLIC BOOST_ALL_NO_LIB)
   target_link_libraries(${lib} PUBLIC vaurel_engine${suffix} vaurel_ui${suffix} Boost::headers PkgConfig::SODIUM
-                                      PkgConfig::SQLITE3 Threads::Threads PRIVATE ${options})
+                                      PkgConfig::SQLITE3 PkgConfig::PQ Threads::Threads PRIVATE ${options})
 endfunction()
 
 if(VAUREL_TESTS OR VAUREL_SERVER)
@@ -24,6 +24,7 @@ if(VAUREL_TESTS OR VAUREL_SERVER)
   find_package(Threads REQUIRED)
   pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
   pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+  pkg_check_modules(PQ REQUIRED IMPORTED_TARGET libpq)
 
   vaurel_add_server_library(vaurel_server "" vaurel_options)
   file(GLOB server_net_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/server/net/*.cpp)
@@ -46,6 +47,7 @@ if(VAUREL_TESTS OR VAUREL_SERVER)
     add_executable(vaurel-charge ${CMAKE_SOURCE_DIR}/bench/charge/main.cpp)
     target_include_directories(vaurel-charge PRIVATE ${CMAKE_SOURCE_DIR}/tests/server ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(vaurel-charge PRIVATE vaurel_server vaurel_options)
+    target_compile_definitions(vaurel-charge PRIVATE VAUREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     add_dependencies(vaurel-charge vaurel-serveur)
 
     # The server's benchmarks (run by hand): bench/server/.

@@ -301,32 +301,48 @@ Reply decided(Hub& hub, const DecisionResult& result, std::int64_t now) {
   return r;
 }
 
+void adopt_room(Hub& hub, const StoredRoom& stored) {
+  Room room = replay_room(*hub.board, stored);
+  // The computer's answer was lost with the stopped server: it plays it now, stored before anyone sees
+  // it; or, with the decisions handed out, the expert's is asked for again, so that the server listens
+  // without waiting for them.
+  if (computer_to_play(room) && (!hub.deferred || !expert(room))) {
+    const std::size_t first = room.actions.size();
+    advance(*hub.board, room, hub.players);
+    hub.store->add_actions(stored.code, first,
+                           std::vector<Action>(room.actions.begin() + static_cast<std::ptrdiff_t>(first),
+                                               room.actions.end()),
+                           room.last_active);
+  }
+  Presence p;
+  p.devices.assign(room.devices.size(), 0);
+  hub.presence[stored.code] = std::move(p);
+  Room& kept = hub.rooms[stored.code] = std::move(room);
+  if (computer_to_play(kept)) ask(hub, kept);
+}
+
 std::vector<std::string> load_rooms(Hub& hub) {
   std::vector<std::string> failed;
   for (const StoredRoom& stored : hub.store->load_rooms()) {
     try {
-      Room room = replay_room(*hub.board, stored);
-      // The computer's answer was lost with the stopped server: it plays it now, stored before anyone sees
-      // it; or, with the decisions handed out, the expert's is asked for again, so that the server listens
-      // without waiting for them.
-      if (computer_to_play(room) && (!hub.deferred || !expert(room))) {
-        const std::size_t first = room.actions.size();
-        advance(*hub.board, room, hub.players);
-        hub.store->add_actions(stored.code, first,
-                               std::vector<Action>(room.actions.begin() + static_cast<std::ptrdiff_t>(first),
-                                                   room.actions.end()),
-                               room.last_active);
-      }
-      Presence p;
-      p.devices.assign(room.devices.size(), 0);
-      hub.presence[stored.code] = std::move(p);
-      Room& kept = hub.rooms[stored.code] = std::move(room);
-      if (computer_to_play(kept)) ask(hub, kept);
+      adopt_room(hub, stored);
     } catch (const std::exception&) {
       failed.push_back(stored.code);
     }
   }
   return failed;
+}
+
+bool unattended(const Hub& hub, const std::string& code) {
+  const auto p = hub.presence.find(code);
+  if (p == hub.presence.end()) return true;
+  return p->second.watchers.empty() &&
+         std::all_of(p->second.devices.begin(), p->second.devices.end(), [](ConnectionId c) { return c == 0; });
+}
+
+void let_go(Hub& hub, const std::string& code) {
+  hub.rooms.erase(code);
+  hub.presence.erase(code);
 }
 
 Reply receive(Hub& hub, ConnectionId from, std::string_view text, std::int64_t now, bool may_create) {

@@ -87,6 +87,13 @@ double expected_wait(const Hub& hub);
 
 // Loads every stored room and replays it; returns the codes of those that could not be replayed.
 std::vector<std::string> load_rooms(Hub& hub);
+// One stored room replayed into the hub, as a start does for each (a store that several servers share
+// gives its rooms one at a time, when a connection asks for one). Throws when it cannot be replayed.
+void adopt_room(Hub& hub, const StoredRoom& stored);
+// No connection holds a seat in the room nor watches it.
+bool unattended(const Hub& hub, const std::string& code);
+// The room leaves this server's memory, with no connection in it: another server may take it.
+void let_go(Hub& hub, const std::string& code);
 
 // `may_create`: whether the sender's address may make one more room now.
 Reply receive(Hub& hub, ConnectionId from, std::string_view text, std::int64_t now, bool may_create = true);

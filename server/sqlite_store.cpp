@@ -51,6 +51,8 @@ std::string column_text(sqlite3_stmt* s, int i) {
            : std::string();
 }
 
+}  // namespace
+
 // A device as one short text: "f" for the fugitive, the detectives' digits, ":" and the token's hash.
 std::string device_text(const Device& d) {
   std::string t = d.seats.fugitive ? "f" : "";
@@ -145,6 +147,8 @@ JointMove plan_from_text(const std::string& t) {
   if (at <= t.size()) throw std::runtime_error("plan illisible");
   return plan;
 }
+
+namespace {
 
 bool table_exists(sqlite3* db, const char* name) {
   Statement s = prepare(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");

@@ -79,6 +79,15 @@ class SqliteStore : public RoomStore {
   bool legacy_ = false;
 };
 
+// A room's parts as the stores write them (each store's tables hold these texts); the readers throw on
+// a text they cannot read.
+std::string device_text(const Device& d);
+Device device_from_text(const std::string& t);
+std::string configuration_text(const GameConfiguration& c);
+GameConfiguration configuration_from_text(const std::string& t);
+std::string plan_text(const JointMove& plan);
+JointMove plan_from_text(const std::string& t);
+
 inline constexpr const char* store_file_name = "vaurel-serveur.sqlite";
 
 }  // namespace vaurel::server

@@ -282,6 +282,11 @@ function refused(m) {
   };
   var text = words[m.code] || m.message;
   if (salon.requested) return formAgain('La partie n\'a pas été créée : ' + text);
+  if (m.code == 'salle_ailleurs' || (m.code == 'stockage' && !salon.view)) {
+    // Another server still holds the room, or none could read it: the connection is tried again.
+    if (salon.socket) salon.socket.close();
+    return;
+  }
   if (m.code == 'jeton_invalide' || m.code == 'siege_occupe' || m.code == 'salle_inconnue') {
     // This device has no seat there: it stops trying.
     keepSeat(null);

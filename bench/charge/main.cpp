@@ -8,8 +8,12 @@
 // server served each second. Then the server's memory per room and its CPU, and the load program's own
 // CPU and lateness: it shares the machine with the server.
 // Given a duration, it runs that long, each room dealing another game when one is over.
+// With --instances N, the load goes through HAProxy to N instances sharing a PostgreSQL, all started
+// by the program in a folder of its own (--coeurs-serveur then gives each instance's cores, by slashes:
+// 0,1/2,3/4,5), as the page does: each device opens its room's address, the creating one moves there.
 //   vaurel-charge --serveur build/vaurel-serveur --salles 1000 [--niveau debutant] [--experts 100]
 //   [--duree S] [--pause-ms 1000] [--graine S] [--dossier /tmp] [--coeurs-serveur 0,1] [--calcul N]
+//   [--instances N]
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -26,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "cluster_process.h"
 #include "hub_support.h"
 #include "server_process.h"
 
@@ -47,9 +52,10 @@ struct Connection : std::enable_shared_from_this<Connection> {
   Room& room;
   int index;
   std::optional<json::object> view;
-  bool heard = false;  // since the last move
+  bool heard = false;   // since the last move
+  bool dropped = false;  // replaced by another connection of the same device
 
-  void start(int port, std::string first);
+  void start(int port, std::string first, std::string target = "/jeu");
   void read();
   void send(std::string text) {
     queue.push_back(std::move(text));
@@ -76,6 +82,7 @@ struct Group {
 struct Load {
   asio::io_context io;
   int port = 0;
+  bool cluster = false;  // through HAProxy: every device opens its room's address
   int pause_ms = 1000;
   int rooms = 0, ready = 0, finished = 0, failures = 0;
   bool again = false;     // a room whose game is over deals another
@@ -87,11 +94,25 @@ struct Room {
   Load& load;
   Group& group;
   std::shared_ptr<Connection> c[3];  // the fugitive's device (which creates), the detectives', a watcher
-  std::string code, detectives_token;
+  std::string code, fugitive_token, detectives_token;
   Clock::time_point sent;
   bool in_flight = false, over = false, dealing = false;
   asio::steady_timer timer;
   Room(Load& l, Group& g) : load(l), group(g), timer(l.io) {}
+
+  // The device's connection to its room, in place of the one it had.
+  void open(int k) {
+    const json::object hello =
+        k == 2 ? json::object{{"v", 1}, {"type", "regarder"}, {"salle", code}}
+               : json::object{{"v", 1}, {"type", "rejoindre"}, {"salle", code}, {"jeton", k == 0 ? fugitive_token : detectives_token}};
+    if (load.cluster) {
+      c[k]->dropped = true;
+      beast::error_code ignored;
+      c[k]->ws.next_layer().close(ignored);
+      c[k] = std::make_shared<Connection>(load.io, *this, k);
+    }
+    c[k]->start(load.port, json::serialize(hello), load.cluster ? "/jeu?salle=" + code : "/jeu");
+  }
 
   void later() {
     timer.expires_after(
@@ -119,11 +140,18 @@ struct Room {
     if (type == "presences") return;  // who is connected: no view, no move of the game
     if (type == "salle_creee") {
       code = text_of(message, "salle");
+      fugitive_token = text_of(message, "jeton");
       detectives_token = std::string(message.at("invitations").as_array()[0].at("jeton").as_string());
-      c[1]->start(load.port,
-                  json::serialize(json::object{
-                      {"v", 1}, {"type", "rejoindre"}, {"salle", code}, {"jeton", detectives_token}}));
-      c[2]->start(load.port, json::serialize(json::object{{"v", 1}, {"type", "regarder"}, {"salle", code}}));
+      if (load.cluster) open(0);  // the creating device goes to its room's address
+      open(1);
+      open(2);
+      return;
+    }
+    if (type == "erreur" && text_of(message, "code") == "salle_ailleurs") {
+      // Another instance still lets go of the room: the device tries again a moment later.
+      const int k = from.index;
+      auto retry = std::make_shared<asio::steady_timer>(load.io, std::chrono::milliseconds(50));
+      retry->async_wait([this, k, retry](beast::error_code) { open(k); });
       return;
     }
     if (type == "refus" || type == "erreur") {
@@ -178,10 +206,10 @@ struct Room {
   }
 };
 
-void Connection::start(int port, std::string first) {
+void Connection::start(int port, std::string first, std::string target) {
   auto self = shared_from_this();
   ws.next_layer().async_connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)},
-                                [self, port, first = std::move(first)](beast::error_code ec) mutable {
+                                [self, port, first = std::move(first), target](beast::error_code ec) mutable {
                                   if (ec) {
                                     ++self->room.load.failures;
                                     return;
@@ -189,7 +217,7 @@ void Connection::start(int port, std::string first) {
                                   // A person's device sends a move at once; Nagle would hold it back.
                                   self->ws.next_layer().set_option(tcp::no_delay(true), ec);
                                   self->ws.async_handshake(
-                                      "127.0.0.1:" + std::to_string(port), "/jeu",
+                                      "127.0.0.1:" + std::to_string(port), target,
                                       [self, first = std::move(first)](beast::error_code ec) mutable {
                                         if (ec) {
                                           ++self->room.load.failures;
@@ -204,7 +232,7 @@ void Connection::start(int port, std::string first) {
 
 void Connection::read() {
   ws.async_read(buffer, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-    if (ec) return;
+    if (ec || self->dropped) return;
     json::value v = json::parse(beast::buffers_to_string(self->buffer.data()));
     self->buffer.consume(self->buffer.size());
     self->room.heard(*self, std::move(v.as_object()));
@@ -249,7 +277,7 @@ double percentile(std::vector<double> v, double p) {
 
 int main(int argc, char** argv) {
   std::string binary = "build/vaurel-serveur";
-  int rooms = 100, experts = 0, duration = 0;
+  int rooms = 100, experts = 0, duration = 0, instances = 0;
   std::string level = "debutant", server_cores, thinkers;
   std::string base = "/tmp";  // /dev/shm: a store whose syncs cost nothing, to see the server's own time
   Load load;
@@ -264,6 +292,7 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--duree")) duration = std::max(0, std::atoi(argv[i + 1]));
     if (!std::strcmp(argv[i], "--coeurs-serveur")) server_cores = argv[i + 1];
     if (!std::strcmp(argv[i], "--calcul")) thinkers = argv[i + 1];
+    if (!std::strcmp(argv[i], "--instances")) instances = std::max(0, std::atoi(argv[i + 1]));
   }
   if (level != "debutant" && level != "confirme" && level != "expert") {
     std::fprintf(stderr, "vaurel-charge : niveau inconnu : %s\n", level.c_str());
@@ -280,12 +309,47 @@ int main(int argc, char** argv) {
                                        "--salles-par-heure", "100000", "--messages-par-seconde", "1000"};
   if (!thinkers.empty()) arguments.insert(arguments.end(), {"--calcul", thinkers});
   // Pinned by taskset, which becomes the server: its pid is the server's.
-  if (!server_cores.empty()) {
+  if (!server_cores.empty() && instances == 0) {
     arguments.insert(arguments.begin(), {"-c", server_cores, binary});
     binary = "/usr/bin/taskset";
   }
-  ServerProcess server(binary, arguments);
-  load.port = server.port;
+  // One server, or the instances of a cluster behind HAProxy, each pinned to its cores.
+  std::vector<std::unique_ptr<ServerProcess>> servers;
+  std::unique_ptr<testing::ClusterFolder> cluster_folder;
+  std::unique_ptr<testing::Postgres> postgres;
+  std::unique_ptr<testing::Haproxy> proxy;
+  if (instances == 0) {
+    servers.push_back(std::make_unique<ServerProcess>(binary, arguments));
+    load.port = servers[0]->port;
+  } else {
+    cluster_folder = std::make_unique<testing::ClusterFolder>(base);
+    postgres = std::make_unique<testing::Postgres>(cluster_folder->path);
+    std::vector<int> ports;
+    std::vector<std::string> cores;
+    for (std::size_t at = 0; !server_cores.empty();) {
+      const std::size_t slash = server_cores.find('/', at);
+      cores.push_back(server_cores.substr(at, slash == std::string::npos ? std::string::npos : slash - at));
+      if (slash == std::string::npos) break;
+      at = slash + 1;
+    }
+    for (int i = 0; i < instances; ++i) {
+      ports.push_back(testing::free_port());
+      std::vector<std::string> a = {"--postgresql", postgres->conninfo(), "--port", std::to_string(ports.back()),
+                                    "--mandataire", "127.0.0.1", "--connexions-par-adresse", "100000",
+                                    "--salles-par-heure", "100000", "--messages-par-seconde", "1000"};
+      if (!thinkers.empty()) a.insert(a.end(), {"--calcul", thinkers});
+      std::string program = binary;
+      if (static_cast<std::size_t>(i) < cores.size()) {
+        a.insert(a.begin(), {"-c", cores[static_cast<std::size_t>(i)], binary});
+        program = "/usr/bin/taskset";
+      }
+      servers.push_back(std::make_unique<ServerProcess>(program, a));
+    }
+    proxy = std::make_unique<testing::Haproxy>(cluster_folder->path, VAUREL_SOURCE_DIR, ports);
+    load.port = proxy->port;
+    load.cluster = true;
+  }
+  ServerProcess& server = *servers[0];
   load.rooms = rooms + experts;
   std::vector<Group> groups(experts > 0 ? 2 : 1);
   groups[0].level = level;
@@ -294,8 +358,18 @@ int main(int argc, char** argv) {
     groups[1].level = "expert";
     groups[1].rooms = experts;
   }
-  const long base_kib = memory_kib(server.pid);
-  const double base_cpu = cpu_seconds(server.pid);
+  const auto all_memory = [&] {
+    long kib = 0;
+    for (auto& one : servers) kib += memory_kib(one->pid);
+    return kib;
+  };
+  const auto all_cpu = [&] {
+    double seconds = 0;
+    for (auto& one : servers) seconds += cpu_seconds(one->pid);
+    return seconds;
+  };
+  const long base_kib = all_memory();
+  const double base_cpu = all_cpu();
   const auto start = Clock::now();
 
   std::vector<std::unique_ptr<Room>> all;
@@ -335,7 +409,7 @@ int main(int argc, char** argv) {
   long peak_kib = 0;
   asio::steady_timer probe(load.io);
   std::function<void()> sample = [&] {
-    peak_kib = std::max(peak_kib, memory_kib(server.pid));
+    peak_kib = std::max(peak_kib, all_memory());
     if (load.ready == load.rooms && measured_from == Clock::time_point{}) measured_from = Clock::now();
     if (!load.stopping && load.finished + load.failures < load.rooms) {
       probe.expires_after(std::chrono::milliseconds(200));
@@ -366,8 +440,9 @@ int main(int argc, char** argv) {
   const double wall = std::chrono::duration<double>(stop - start).count();
   const double measured =
       measured_from == Clock::time_point{} ? 0 : std::chrono::duration<double>(stop - measured_from).count();
-  const double cpu = cpu_seconds(server.pid) - base_cpu;
-  server.kill(SIGTERM);
+  const double cpu = all_cpu() - base_cpu;
+  for (auto& one : servers) one->kill(SIGTERM);
+  (void)server;
   std::filesystem::remove_all(data);
 
   std::printf("salles %d, parties finies %d, échecs %d, en %.1f s (%.1f s une fois toutes en jeu)\n", load.rooms,

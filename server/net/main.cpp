@@ -29,6 +29,7 @@
 #include "server/hub.h"
 #include "server/net/options.h"
 #include "server/protocol.h"
+#include "server/postgres_store.h"
 #include "server/secrets.h"
 #include "server/sqlite_store.h"
 
@@ -89,6 +90,15 @@ struct Server {
   std::string reachable;  // the JSON answer of /adresses
   BoardGraph board = make_board();
   std::unique_ptr<SqliteStore> store;
+  // Instead, a store several instances share: one connection for the commits, on their thread, and one
+  // for this thread, which takes the rooms asked for and says every second that this instance lives.
+  std::unique_ptr<PostgresStore> postgres;
+  std::unique_ptr<PostgresStore> front;
+  asio::steady_timer* renewer = nullptr;
+  bool renewal_failed = false;
+  std::vector<std::string> let_go_waiting;    // their last writes not yet taken by a commit
+  std::vector<std::string> let_go_in_commit;  // their last writes in the commit under way
+  std::string listening;  // host:port
   Hub hub;
   std::map<ConnectionId, std::weak_ptr<Session>> sessions;
   std::map<std::string, int> connections_by_address;
@@ -157,35 +167,46 @@ struct Server {
     Released ready;
     std::optional<std::vector<QueuedWrite>> writes = commits.take(ready);
     send(ready);
-    if (!writes) return;
+    if (!writes) {
+      if (!commits.in_flight()) release(std::exchange(let_go_waiting, {}));
+      return;
+    }
+    let_go_in_commit = std::exchange(let_go_waiting, {});
     asio::post(*disk, [this, writes = std::move(*writes)] {
       // What the disk holds of the rooms it refused to change, when it refuses.
       std::optional<std::map<std::string, std::optional<StoredRoom>>> kept;
       try {
-        store->begin_batch();
-        apply_writes(writes, *store);
-        store->commit_batch();
+        commit_writes(writes);
       } catch (const std::exception& e) {
         std::fprintf(stderr, "vaurel-serveur : enregistrement refusé : %s\n", e.what());
-        store->abandon_batch();
+        kept.emplace();
         try {
-          kept.emplace();
-          for (const std::string& code : rooms_of(writes)) (*kept)[code] = store->load_room(code);
+          if (postgres) {
+            postgres->abandon_batch();
+          } else {
+            store->abandon_batch();
+          }
+          for (const std::string& code : rooms_of(writes)) {
+            (*kept)[code] = postgres ? postgres->load_room(code) : store->load_room(code);
+          }
         } catch (const std::exception& e) {
-          // Neither written nor read back: the rooms in memory cannot be told from what the disk holds.
-          std::fprintf(stderr, "vaurel-serveur : stockage illisible : %s\n", e.what());
-          std::_Exit(1);
+          if (!postgres) {
+            // Neither written nor read back: the rooms in memory cannot be told from what the disk holds.
+            std::fprintf(stderr, "vaurel-serveur : stockage illisible : %s\n", e.what());
+            std::_Exit(1);
+          }
+          // PostgreSQL out of reach: those rooms leave this instance, to be taken again from what it
+          // holds once it answers.
+          for (const std::string& code : rooms_of(writes)) (*kept)[code] = std::nullopt;
         }
       }
       asio::post(*io, [this, kept = std::move(kept)] {
         if (kept) {
-          // Nothing of it is applied nor told; the moves are refused at once until the disk takes a write.
-          send(commits.refused(hub, *kept));
-          commits.store().available = false;
-          try_disk_later();
+          refuse(*kept);
         } else {
           send(commits.committed());
         }
+        release(std::exchange(let_go_in_commit, {}));
         start_commit();
       });
     });
@@ -201,7 +222,7 @@ struct Server {
     disk_retry->async_wait([this](beast::error_code ec) {
       if (ec) return;
       asio::post(*disk, [this] {
-        const bool writable = store->can_write();
+        const bool writable = postgres ? postgres->can_write() : store->can_write();
         asio::post(*io, [this, writable] {
           disk_retry_waiting = false;
           if (!writable) {
@@ -214,6 +235,135 @@ struct Server {
           think();
         });
       });
+      });
+    }
+
+  // The disk refused the batch: its moves are refused, and the rooms go back to what it holds. A room
+  // the store no longer gives this instance (another one took it, or PostgreSQL cannot be read) leaves
+  // it: its connections close, and reopened, they find it where it is.
+  void refuse(const std::map<std::string, std::optional<StoredRoom>>& kept) {
+    std::vector<ConnectionId> away;
+    for (const auto& [code, stored] : kept) {
+      const auto p = hub.presence.find(code);
+      if (stored || p == hub.presence.end()) continue;
+      away.insert(away.end(), p->second.watchers.begin(), p->second.watchers.end());
+      for (ConnectionId c : p->second.devices) {
+        if (c != 0) away.push_back(c);
+      }
+    }
+    send(commits.refused(hub, kept));
+    commits.store().available = false;
+    try_disk_later();
+    for (ConnectionId c : away) {
+      const auto it = sessions.find(c);
+      if (it == sessions.end()) continue;
+      if (const std::shared_ptr<Session> session = it->second.lock()) session->close();
+    }
+  }
+
+  // One batch, to whichever store the server has.
+  void commit_writes(const std::vector<QueuedWrite>& writes) {
+    if (postgres) {
+      postgres->begin_batch();
+      apply_writes(writes, *postgres);
+      postgres->commit_batch();
+      return;
+    }
+    store->begin_batch();
+    apply_writes(writes, *store);
+    store->commit_batch();
+  }
+
+  // With a shared store, a room asked for that this instance does not have is taken from the store
+  // first, then replayed; the hub then answers as for any room. What to answer instead when another
+  // instance holds it (the device tries again, and the proxy sends it to the right one once it has let
+  // go), or when the store cannot be reached.
+  std::optional<Reply> take_asked_room(ConnectionId from, std::string_view text) {
+    if (!front || hub.attached.count(from) != 0) return std::nullopt;
+    const std::variant<Request, ErrorMessage> parsed = parse_request(text);
+    const Request* request = std::get_if<Request>(&parsed);
+    if (!request) return std::nullopt;
+    std::string code;
+    if (const JoinRequest* j = std::get_if<JoinRequest>(request)) code = j->room;
+    if (const WatchRequest* w = std::get_if<WatchRequest>(request)) code = w->room;
+    if (code.empty() || !is_watch_code(code) || hub.rooms.count(code) != 0) return std::nullopt;
+    Reply r;  // the device closes and tries again, as after a lost connection
+    try {
+      PostgresStore::Taking taking = front->take_room(code);
+      if (taking.outcome == PostgresStore::Taking::Outcome::absent) return std::nullopt;
+      if (taking.outcome == PostgresStore::Taking::Outcome::taken) {
+        try {
+          adopt_room(hub, taking.room);
+          return std::nullopt;
+        } catch (const std::exception& e) {
+          std::fprintf(stderr, "vaurel-serveur : la salle %s n'a pas pu être reprise : %s\n", code.c_str(),
+                       e.what());
+          front->release(code);
+          return std::nullopt;  // unknown here, as on a restart
+        }
+      }
+      front->ask_for(code);
+      r.messages.push_back(Outgoing{
+          from, error_text(ErrorMessage{"salle_ailleurs",
+                                        "Cette partie est encore tenue par un autre serveur : nouvel essai."})});
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "vaurel-serveur : %s\n", e.what());
+      r.messages.push_back(Outgoing{
+          from, error_text(ErrorMessage{"stockage", "La partie n'a pas pu être lue : nouvel essai."})});
+    }
+    return r;
+  }
+
+  // The room's last connection left: another instance may take it, once what it played is stored.
+  void let_go_if_unattended(const std::string& code) {
+    if (!postgres || hub.rooms.count(code) == 0 || !unattended(hub, code)) return;
+    let_go(hub, code);
+    let_go_waiting.push_back(code);
+    deliver(Reply{}, 0);
+  }
+
+  // Rooms let go of are free for the others once every write made in them is stored, unless a
+  // connection asked for one again meanwhile.
+  void release(std::vector<std::string> codes) {
+    for (const std::string& code : codes) {
+      if (hub.rooms.count(code) != 0) continue;
+      try {
+        front->release(code);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "vaurel-serveur : %s\n", e.what());  // it is free when this instance stops
+      }
+    }
+  }
+
+  // Another instance was asked for the room: its connections here close, and reopened, they reach the
+  // instance the code leads to; the last one gone, this instance lets go of it.
+  void give_up(const std::string& code) {
+    const auto p = hub.presence.find(code);
+    if (p == hub.presence.end()) return;
+    std::vector<ConnectionId> here = p->second.watchers;
+    for (ConnectionId c : p->second.devices) {
+      if (c != 0) here.push_back(c);
+    }
+    for (ConnectionId c : here) {
+      const auto it = sessions.find(c);
+      if (it == sessions.end()) continue;
+      if (const std::shared_ptr<Session> s = it->second.lock()) s->close();
+    }
+  }
+
+  void renew() {
+    try {
+      front->renew(listening);
+      for (const std::string& code : front->asked()) give_up(code);
+      if (renewal_failed) std::fprintf(stderr, "vaurel-serveur : PostgreSQL de nouveau joignable\n");
+      renewal_failed = false;
+    } catch (const std::exception& e) {
+      if (!renewal_failed) std::fprintf(stderr, "vaurel-serveur : %s\n", e.what());
+      renewal_failed = true;
+    }
+    renewer->expires_after(std::chrono::seconds(1));
+    renewer->async_wait([this](beast::error_code ec) {
+      if (!ec) renew();
     });
   }
 
@@ -252,8 +402,11 @@ struct Server {
 
 Session::~Session() {
   // The room's other devices hear that this one left, with the next answers.
+  const auto a = server.hub.attached.find(id);
+  const std::string room = a == server.hub.attached.end() ? std::string() : a->second.room;
   std::vector<Outgoing> left = disconnect(server.hub, id);
   if (!left.empty()) server.deliver(Reply{std::move(left), false}, id);
+  if (!room.empty()) server.let_go_if_unattended(room);
   server.sessions.erase(id);
   if (--server.connections_by_address[address] <= 0) server.connections_by_address.erase(address);
 }
@@ -289,9 +442,16 @@ void Session::read() {
     } else {
       const bool may = s.server.may_create(s.address);
       const std::size_t rooms = s.server.hub.rooms.size();
-      const Reply r = receive(s.server.hub, s.id, text, unix_now(), may);
-      if (s.server.hub.rooms.size() > rooms) s.server.rooms_made[s.address].push_back(unix_now());
-      s.server.deliver(r, s);
+      if (const std::optional<Reply> elsewhere = s.server.take_asked_room(s.id, text)) {
+        s.server.deliver(*elsewhere, s);
+      } else {
+        const std::size_t taken = s.server.hub.rooms.size();
+        const Reply r = receive(s.server.hub, s.id, text, unix_now(), may);
+        if (s.server.hub.rooms.size() > taken && taken == rooms) {
+          s.server.rooms_made[s.address].push_back(unix_now());
+        }
+        s.server.deliver(r, s);
+      }
       s.server.think();
     }
     if (s.closing) return;
@@ -527,15 +687,22 @@ int run(int argc, char** argv) {
   }
   try {
     start_secrets();
-    std::filesystem::create_directories(server.options.data_folder);
-    server.store = std::make_unique<SqliteStore>(server.options.data_folder);
+    if (!server.options.postgresql.empty()) {
+      // A name for this instance in the rooms it holds, new at each start.
+      const std::uint64_t instance = make_seed();
+      server.postgres = std::make_unique<PostgresStore>(server.options.postgresql, instance);
+      server.front = std::make_unique<PostgresStore>(server.options.postgresql, instance);
+    } else {
+      std::filesystem::create_directories(server.options.data_folder);
+      server.store = std::make_unique<SqliteStore>(server.options.data_folder);
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vaurel-serveur : %s\n", e.what());
     return 1;
   }
   server.hub.board = &server.board;
-  server.hub.store = server.store.get();
-  if (server.store->needs_migration()) {
+  if (server.store) server.hub.store = server.store.get();
+  if (server.store && server.store->needs_migration()) {
     // A store that kept only the human moves: its rooms are played once more by these computer players,
     // and from then on every move is kept.
     try {
@@ -555,8 +722,10 @@ int run(int argc, char** argv) {
   server.hub.deferred = true;
   server.hub.thinking.workers = thinkers;
   server.hub.thinking.limit_seconds = server.options.thinking_limit_seconds;
-  for (const std::string& code : load_rooms(server.hub)) {
-    std::fprintf(stderr, "vaurel-serveur : la salle %s n'a pas pu être reprise\n", code.c_str());
+  if (server.store) {
+    for (const std::string& code : load_rooms(server.hub)) {
+      std::fprintf(stderr, "vaurel-serveur : la salle %s n'a pas pu être reprise\n", code.c_str());
+    }
   }
   server.hub.store = &server.commits.store();
   asio::thread_pool disk(1);
@@ -610,6 +779,15 @@ int run(int argc, char** argv) {
     }
     server.reachable = boost::json::serialize(boost::json::object{{"adresses", addresses}});
   }
+  // Alive before it takes any room.
+  asio::steady_timer renewer(io);
+  server.renewer = &renewer;
+  if (server.front) {
+    server.listening =
+        server.options.address + ":" + std::to_string(static_cast<unsigned>(acceptor.local_endpoint().port()));
+    server.renew();
+    if (server.renewal_failed) return 1;
+  }
   accept(server, acceptor);
   server.think();  // the rooms found waiting for the computer
   asio::signal_set signals(io, SIGINT, SIGTERM);
@@ -630,10 +808,10 @@ int run(int argc, char** argv) {
     if (server.commits.in_flight()) server.commits.committed();
     Released ignored;
     if (const std::optional<std::vector<QueuedWrite>> writes = server.commits.take(ignored)) {
-      server.store->begin_batch();
-      apply_writes(*writes, *server.store);
-      server.store->commit_batch();
+      server.commit_writes(*writes);
     }
+    // Its rooms are free for the other instances at once.
+    if (server.postgres) server.postgres->leave();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vaurel-serveur : %s\n", e.what());
     return 1;

@@ -14,7 +14,11 @@ const char* const help_text =
     "Serveur de parties du vaurel sur plusieurs appareils : sert les pages du jeu et les salles\n"
     "de jeu (WebSocket à l'adresse /jeu).\n"
     "\n"
-    "  --donnees DOSSIER        dossier où les salles sont enregistrées (obligatoire)\n"
+    "  --donnees DOSSIER        dossier où les salles sont enregistrées (obligatoire sans --postgresql)\n"
+    "  --postgresql CONNEXION   enregistre les salles dans une base PostgreSQL que plusieurs instances\n"
+    "                           se partagent, derrière un mandataire qui envoie chaque salle à une\n"
+    "                           instance (par exemple \"host=base.exemple.fr dbname=vaurel user=vaurel\" ;\n"
+    "                           le mot de passe dans ~/.pgpass, jamais sur la ligne de commande)\n"
     "  --site DOSSIER           dossier des pages du jeu à servir (par défaut : aucune page)\n"
     "  --adresse ADRESSE        adresse d'écoute (par défaut 127.0.0.1 ; 0.0.0.0 pour le réseau local)\n"
     "  --port PORT              port d'écoute (par défaut 8080 ; 0 : un port libre)\n"
@@ -81,6 +85,9 @@ std::optional<std::string> parse_options(int argc, char** argv, ServerOptions& o
     } else if (arg == "--donnees" && value) {
       o.data_folder = value;
       ++i;
+    } else if (arg == "--postgresql" && value) {
+      o.postgresql = value;
+      ++i;
     } else if (arg == "--site" && value) {
       o.site_folder = value;
       ++i;
@@ -113,7 +120,7 @@ std::optional<std::string> parse_options(int argc, char** argv, ServerOptions& o
       return "option inconnue ou incomplète : " + std::string(arg);
     }
   }
-  if (!o.help && o.data_folder.empty()) return "indiquez le dossier des données avec --donnees";
+  if (!o.help && o.data_folder.empty() && o.postgresql.empty()) return "indiquez le dossier des données avec --donnees";
   return std::nullopt;
 }
 

@@ -14,6 +14,7 @@ struct ServerOptions {
   std::string address = "127.0.0.1";
   std::uint16_t port = 8080;
   std::string data_folder;
+  std::string postgresql;  // the connection string of a store several instances share, instead of the folder
   std::string site_folder;
   std::vector<std::string> origins;  // allowed besides the server's own address
   std::vector<std::string> proxies;  // peers whose X-Forwarded-For is believed, as written by to_string

@@ -9,6 +9,7 @@
 #include <grp.h>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -100,6 +101,8 @@ struct Child {
       if (as && as->other && (::setgid(as->gid) != 0 || ::setgroups(0, nullptr) != 0 || ::setuid(as->uid) != 0)) {
         ::_exit(126);
       }
+      // Whatever ends the program that started it (a test's abort included) ends it too.
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
       std::vector<char*> args;
       for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
       args.push_back(nullptr);
@@ -136,6 +139,9 @@ struct ClusterFolder {
     std::string name = build_dir + "/grappe-XXXXXX";
     if (!::mkdtemp(name.data())) throw std::runtime_error("mkdtemp " + name);
     path = name;
+    // PostgreSQL's user must reach its own folder inside.
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+                                           std::filesystem::perms::others_exec);
   }
   ~ClusterFolder() {
     std::error_code ignored;
