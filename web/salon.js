@@ -213,8 +213,14 @@ function received(m) {
     moveToRoom();
   } else if (m.type == 'vue') {
     salon.failures = 0;
+    // A turn of this device begins: its first view, or one of a later round (the views of the
+    // others' moves may come as one, with no view between that is not this device's).
     var mine = turnText(m) == 'À vous de jouer.';
-    if (mine && !salon.myTurn) signalTurn();
+    var begins = m.a_jouer && (m.a_jouer.joueur != 'vaurel' || m.a_jouer.etapes_jouees.length == 0);
+    if (mine && (!salon.myTurn || (begins && m.coups_joues != salon.turnMoves))) {
+      salon.turnMoves = m.coups_joues;
+      signalTurn();
+    }
     salon.myTurn = mine;
     salon.view = m;
     handViewToGame();
