@@ -144,7 +144,12 @@ template <class Write>
 void PostgresStore::write(Write&& w) {
   if (batch_) return w();
   ensure_connected();
-  run_script(db_, "BEGIN");
+  // A connection PostgreSQL closed while it restarted shows only when used: connected again, the write
+  // is tried once more.
+  if (PQresultStatus(Result(PQexec(db_, "BEGIN")).get()) != PGRES_COMMAND_OK) {
+    ensure_connected();
+    run_script(db_, "BEGIN");
+  }
   try {
     w();
     const Result r(PQexec(db_, "COMMIT"));

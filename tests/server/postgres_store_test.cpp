@@ -225,6 +225,11 @@ TEST_F(PostgresStoreTest, AfterPostgresqlRestartsTheStoreConnectsAgain) {
   a.renew("a");
   a.add_actions("ABCDEFGH", 3, {server::Action{-1, server::ActionKind::pass, 0, 0}}, 300);
   EXPECT_EQ(sql("SELECT count(*) FROM actions"), "4");
+  // Restarted while the store was idle: its first write finds the connection closed, and connects again.
+  postgres->stop(SIGINT);
+  postgres->start();
+  a.add_actions("ABCDEFGH", 4, {server::Action{-1, server::ActionKind::pass, 0, 0}}, 400);
+  EXPECT_EQ(sql("SELECT count(*) FROM actions"), "5");
 }
 
 }  // namespace
