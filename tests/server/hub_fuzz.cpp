@@ -88,7 +88,12 @@ std::string check_hub_session(std::string_view bytes) {
   auto next = [&]() -> unsigned { return at < bytes.size() ? static_cast<unsigned char>(bytes[at++]) : 0U; };
   const auto& layout = layouts[next() % layouts.size()];
   s.device_is_fugitive = layout.second;
-  s.deliver(1, json::serialize(layout.first));
+  // Every level of the computer; the expert, slower, for a short session.
+  const unsigned level = next();
+  json::object create = layout.first;
+  create["configuration"].as_object()["niveau"] = level < 4 ? "expert" : level < 96 ? "confirme" : "debutant";
+  if (level < 4) bytes = bytes.substr(0, std::min<std::size_t>(bytes.size(), 80));
+  s.deliver(1, json::serialize(create));
   if (s.room.empty()) return "no room";
   while (at < bytes.size() && s.fault.empty()) {
     const unsigned op = next();

@@ -51,16 +51,54 @@ struct Secrets {
   }
 };
 
+// The counts a message gives in its integer fields: a text may repeat them (the status panel's tickets,
+// the moves made, the next showing), and the 24 moves of a whole game.
+inline void gather_counts(const json::value& v, const std::string& key, std::set<int>& counts) {
+  if (v.is_object()) {
+    for (const auto& [k, child] : v.get_object()) gather_counts(child, std::string(k), counts);
+  } else if (v.is_array()) {
+    for (const json::value& child : v.get_array()) gather_counts(child, key, counts);
+  } else if (v.is_int64() && count_keys.count(key)) {
+    counts.insert(static_cast<int>(v.get_int64()));
+  }
+}
+
+// Every number written in a text, as the texts write them: runs of digits.
+inline std::vector<int> numbers_in(std::string_view text) {
+  std::vector<int> out;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] < '0' || text[i] > '9') {
+      ++i;
+      continue;
+    }
+    int n = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) n = n > 100000 ? n : n * 10 + (text[i] - '0');
+    out.push_back(n);
+  }
+  return out;
+}
+
 inline void walk(const json::value& v, std::vector<std::string>& path, const std::set<int>& hidden,
-                 std::string& fault) {
+                 std::string& fault, const std::set<int>& counts = {}) {
   if (v.is_object()) {
     for (const auto& [key, child] : v.get_object()) {
       path.emplace_back(key);
-      walk(child, path, hidden, fault);
+      walk(child, path, hidden, fault, counts);
       path.pop_back();
     }
   } else if (v.is_array()) {
-    for (const json::value& child : v.get_array()) walk(child, path, hidden, fault);
+    for (const json::value& child : v.get_array()) walk(child, path, hidden, fault, counts);
+  } else if (v.is_string()) {
+    // The texts too: a report or a message that named his station would tell it as plainly. Tokens and
+    // the room's code are drawn at random, nothing of the game.
+    const std::string& key = path.empty() ? std::string() : path.back();
+    if (key == "jeton" || key == "salle") return;
+    for (int n : numbers_in(v.get_string())) {
+      if (hidden.count(n) && !counts.count(n) && n != 24) {
+        fault = "a hidden station in the text at";
+        for (const std::string& p : path) fault += " " + p;
+      }
+    }
   } else if (v.is_int64()) {
     const std::string& key = path.empty() ? std::string() : path.back();
     if (count_keys.count(key) || (path.size() >= 2 && path[path.size() - 2] == "sieges")) return;
@@ -103,11 +141,18 @@ inline std::string check_route(const json::object& m, bool over, const Secrets& 
 // Empty when the message keeps the secret.
 inline std::string check_public_message(const json::object& m, const Secrets& secrets) {
   const std::string type = text_of(m, "type");
+  // Their texts are the server's fixed sentences.
   if (type == "erreur" || type == "refus") return m.size() == 4 ? std::string() : "more than a reason";
   std::vector<std::string> path;
   std::string fault;
+  std::set<int> counts;
+  gather_counts(m, {}, counts);
+  // The report says in how many moves he shows himself next.
+  if (m.contains("prochaine_apparition") && m.contains("coups_joues")) {
+    counts.insert(static_cast<int>(m.at("prochaine_apparition").as_int64() - m.at("coups_joues").as_int64()));
+  }
   if (type == "salle_creee" || type == "presences") {
-    walk(m, path, secrets.hidden(), fault);
+    walk(m, path, secrets.hidden(), fault, counts);
     return fault;
   }
   if (type != "vue") return "an unexpected message";
@@ -127,7 +172,7 @@ inline std::string check_public_message(const json::object& m, const Secrets& se
   if (std::string route = check_route(m, over, secrets); !route.empty()) return route;
   std::set<int> hidden = secrets.hidden();
   if (over) hidden.clear();  // everything is told at the end
-  walk(m, path, hidden, fault);
+  walk(m, path, hidden, fault, counts);
   return fault;
 }
 

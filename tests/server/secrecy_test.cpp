@@ -36,7 +36,8 @@ struct Simulation : HubFixture {
   std::string fault;
   long checked = 0;
 
-  explicit Simulation(std::uint64_t seed) : random(make_random(seed)) {}
+  const char* level;
+  Simulation(std::uint64_t seed, const char* level) : random(make_random(seed)), level(level) {}
 
   bool chance(int percent) { return draw_below(random, 100) < percent; }
 
@@ -117,8 +118,9 @@ struct Simulation : HubFixture {
     json::array list;
     for (const Player& p : devices) list.push_back(p.seats_message);
     devices[0].connection = next_connection++;
-    deliver(devices[0].connection,
-            json::serialize(create_message(fugitive_human ? "humain" : "ordinateur", kinds, list)));
+    json::object create = create_message(fugitive_human ? "humain" : "ordinateur", kinds, list);
+    create["configuration"].as_object()["niveau"] = level;
+    deliver(devices[0].connection, json::serialize(create));
     const json::object& created = inbox.at(devices[0].connection).front();
     ASSERT_EQ(text_of(created, "type"), "salle_creee") << json::serialize(created);
     room = text_of(created, "salle");
@@ -222,8 +224,13 @@ TEST(Secrecy, NoMessageToADetectiveOrAWatcherCarriesTheHiddenStation) {
   const int games = under_address_sanitizer ? 300 : 2000;
   long checked = 0;
   int human_fugitive_games = 0;
+  // Every level of the computer: the expert's games, slower, fewer.
+  const int expert_every = under_address_sanitizer ? 150 : 400;
+  std::map<std::string, int> by_level;
   for (int g = 0; g < games; ++g) {
-    Simulation s(seed * 7919 + static_cast<std::uint64_t>(g));
+    const char* level = g % expert_every == expert_every - 1 ? "expert" : g % 3 == 1 ? "confirme" : "debutant";
+    ++by_level[level];
+    Simulation s(seed * 7919 + static_cast<std::uint64_t>(g), level);
     s.create();
     ASSERT_FALSE(s.room.empty());
     ASSERT_TRUE(s.play()) << "game " << g << ": " << s.fault;
@@ -238,8 +245,10 @@ TEST(Secrecy, NoMessageToADetectiveOrAWatcherCarriesTheHiddenStation) {
     human_fugitive_games += s.devices.end() != std::find_if(s.devices.begin(), s.devices.end(),
                                                             [](const Player& p) { return p.fugitive; });
   }
-  std::printf("%d games, %d with a human fugitive, %ld messages to detectives and watchers checked\n", games,
-              human_fugitive_games, checked);
+  std::printf("%d games (%d débutant, %d confirmé, %d expert), %d with a human fugitive, %ld messages to "
+              "detectives and watchers checked\n",
+              games, by_level["debutant"], by_level["confirme"], by_level["expert"], human_fugitive_games, checked);
+  EXPECT_GE(by_level["expert"], 2);
   EXPECT_GT(human_fugitive_games, games / 4);
 }
 
