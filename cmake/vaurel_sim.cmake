@@ -4,6 +4,21 @@ if(TARGET vaurel-sim)
   add_test(NAME sim.signature COMMAND vaurel-sim --games 30 --seed 7)
   set_tests_properties(sim.signature PROPERTIES PASS_REGULAR_EXPRESSION
     "^games 30 detectives [0-9]+ \\([0-9.]+%\\) fugitive [0-9]+ \\([0-9.]+%\\) .* signature fc0c2915c9fecb9f\n$")
+  # The stronger levels' own signatures: a few whole games each, so that a change meant only to make them
+  # faster cannot alter a decision unnoticed.
+  foreach(run IN ITEMS "confirme;confirme;4;40;5;943ad10441aad952" "expert;expert;5;2;5;416117a633abd705"
+                       "expert;expert;3;2;6;86e0ed3c9c06af53")
+    list(GET run 0 fugitive)
+    list(GET run 1 detectives)
+    list(GET run 2 count)
+    list(GET run 3 games)
+    list(GET run 4 seed)
+    list(GET run 5 signature)
+    add_test(NAME sim.signature_${fugitive}_${detectives}_${count} COMMAND vaurel-sim --games ${games}
+      --seed ${seed} --detectives ${count} --fugitif ${fugitive} --detectives-niveau ${detectives})
+    set_tests_properties(sim.signature_${fugitive}_${detectives}_${count} PROPERTIES
+      PASS_REGULAR_EXPRESSION " signature ${signature}\n$")
+  endforeach()
   add_test(NAME sim.options COMMAND vaurel-sim --games 30 --seed 3 --detectives 2 --unlimited --no-black)
   add_test(NAME sim.decide COMMAND vaurel-sim --decide
     "64-3-2-2-3-2/12-4-7-8-1/140-3-8-9-1/33-4-6-10-2/90-4-8-10-0/170-4-8-10-0/1/1/63.1-64.2-79.1/4/0")
