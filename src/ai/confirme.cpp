@@ -7,9 +7,8 @@
 
 namespace vaurel {
 
-std::vector<Move> choose_fugitive_move_confirme(const BoardGraph& board, const GameState& game,
-                                                Random& random) {
-  const SearchBoard sb = make_search_board(board);
+std::vector<Move> best_scored_fugitive_move(const BoardGraph& board, const SearchBoard& sb, const GameState& game,
+                                            Random& random) {
   const std::vector<FugitiveChoice> options = scored_fugitive_choices(board, sb, game);
   if (options.empty()) return fugitive_without_choices(board, game, random);
   std::size_t best = 0;
@@ -25,11 +24,20 @@ std::vector<Move> choose_fugitive_move_confirme(const BoardGraph& board, const G
   return options[best].legs;
 }
 
-JointMove plan_detective_moves_confirme(const BoardGraph& board, const GameState& game, Random& random,
-                                        const DetectiveFlags& which) {
-  const SearchBoard sb = make_search_board(board);
+JointMove rules_of_thumb_plan(const BoardGraph& board, const SearchBoard& sb, const GameState& game,
+                              Random& random, const DetectiveFlags& which) {
   const DetectivePlanner planner = make_detective_planner(board, sb, with_likely_locations(sb, game), which);
   return as_joint_move(planner, improve_plan(planner, random));
+}
+
+std::vector<Move> choose_fugitive_move_confirme(const BoardGraph& board, const GameState& game,
+                                                Random& random) {
+  return best_scored_fugitive_move(board, make_search_board(board), game, random);
+}
+
+JointMove plan_detective_moves_confirme(const BoardGraph& board, const GameState& game, Random& random,
+                                        const DetectiveFlags& which) {
+  return rules_of_thumb_plan(board, make_search_board(board), game, random, which);
 }
 
 }  // namespace vaurel

@@ -106,7 +106,7 @@ std::vector<std::size_t> best_first(const std::vector<FugitiveChoice>& options, 
 
 // What the fugitive at that station answers to the detectives' plan: by the rules of thumb, or as the
 // game's first fugitive would.
-std::vector<Move> fugitive_answer(const BoardGraph& board, const GameState& seen,
+std::vector<Move> fugitive_answer(const BoardGraph& board, const SearchBoard& sb, const GameState& seen,
                                   const DetectivePlanner& planner, const std::vector<int>& plan, int station,
                                   bool by_rules_of_thumb, Random& random) {
   GameState after = seen;
@@ -116,8 +116,8 @@ std::vector<Move> fugitive_answer(const BoardGraph& board, const GameState& seen
     const Move& move = planner.moves[m][static_cast<std::size_t>(plan[m])];
     apply_detective_move(after, planner.movers[m], move.station, move.ticket);
   }
-  return choose_fugitive_move_at(by_rules_of_thumb ? ComputerLevel::confirme : ComputerLevel::debutant, board,
-                                 after, random);
+  return by_rules_of_thumb ? best_scored_fugitive_move(board, sb, after, random)
+                           : choose_fugitive_move(board, after, random);
 }
 
 }  // namespace
@@ -263,7 +263,7 @@ JointMove plan_detective_moves_expert(const BoardGraph& board, const GameState& 
         (plan * station_count + static_cast<std::size_t>(station)) * 2 + static_cast<std::size_t>(model);
     if (legs_in[slot] < 0) {
       const std::vector<Move> legs =
-          fugitive_answer(board, seen, planner, plans[plan], station, model == 0, random);
+          fugitive_answer(board, sb, seen, planner, plans[plan], station, model == 0, random);
       std::copy(legs.begin(), legs.end(), answers[slot].begin());
       legs_in[slot] = static_cast<signed char>(legs.size());
     }

@@ -112,33 +112,38 @@ SearchBoard make_search_board(const BoardGraph& board) {
   }
   const bool indexed = board.link_distances.size() == static_cast<std::size_t>(station_count) * station_count;
   sb.distance = indexed ? board.link_distances : link_distances(board);
+  // From each station, the stations reached in at most r links, one link more at a time; s then lies
+  // within r links of each of them.
+  sb.within.resize(station_count);
+  for (int s = 0; s < station_count; ++s) {
+    StationSet reached;
+    reached.add(s);
+    StationSet frontier = reached;
+    for (int r = 0; r < max_measured_distance; ++r) {
+      reached.each([&](int t) { sb.within[t][r].add(s); });
+      StationSet next;
+      frontier.each([&](int f) { next.unite(sb.detective_link_sets[f]); });
+      for (std::size_t w = 0; w < next.bits.size(); ++w) {
+        next.bits[w] &= ~reached.bits[w];
+        reached.bits[w] |= next.bits[w];
+      }
+      frontier = next;
+    }
+  }
   return sb;
+}
+
+int distance_from(const SearchBoard& sb, const StationSet& sources, int to) {
+  const std::array<StationSet, max_measured_distance>& balls = sb.within[static_cast<std::size_t>(to)];
+  for (int r = 0; r < max_measured_distance; ++r) {
+    if (balls[r].meets(sources)) return r;
+  }
+  return max_measured_distance;
 }
 
 void distances_to(const SearchBoard& sb, const StationSet& sources, const StationSet& wanted,
                   std::array<std::uint8_t, station_count>& out) {
-  // Grows the set of stations within k links of the sources one link at a time, and stops as soon as
-  // every wanted station is reached: the detectives' moves are rarely far from where he may be.
-  StationSet reached = sources;
-  StationSet frontier = sources;
-  StationSet remaining = wanted;
-  for (std::size_t w = 0; w < remaining.bits.size(); ++w) remaining.bits[w] &= ~reached.bits[w];
-  wanted.each([&](int t) { out[t] = sources.has(t) ? 0 : 8; });
-  for (std::uint8_t level = 1; level < 8 && !remaining.empty() && !frontier.empty(); ++level) {
-    StationSet next;
-    frontier.each([&](int s) { next.unite(sb.detective_link_sets[s]); });
-    for (std::size_t w = 0; w < next.bits.size(); ++w) {
-      next.bits[w] &= ~reached.bits[w];
-      reached.bits[w] |= next.bits[w];
-    }
-    StationSet found = remaining;
-    for (std::size_t w = 0; w < found.bits.size(); ++w) {
-      found.bits[w] &= next.bits[w];
-      remaining.bits[w] &= ~next.bits[w];
-    }
-    found.each([&](int t) { out[t] = level; });
-    frontier = next;
-  }
+  wanted.each([&](int t) { out[t] = static_cast<std::uint8_t>(distance_from(sb, sources, t)); });
 }
 
 SimState make_sim_state(const GameState& game, int fugitive_station) {

@@ -46,9 +46,15 @@ struct StationSet {
     }
   }
   static int lowest_bit(std::uint64_t word);
+  bool meets(const StationSet& other) const {
+    return ((bits[0] & other.bits[0]) | (bits[1] & other.bits[1]) | (bits[2] & other.bits[2]) |
+            (bits[3] & other.bits[3])) != 0;
+  }
 };
 
 constexpr int unreachable = no_link_path;
+// Distances between sets of stations are measured up to this many links; farther counts as this many.
+constexpr int max_measured_distance = 8;
 
 // The map as the look-ahead needs it, built once per decision from the board's own link lists.
 struct SearchBoard {
@@ -65,6 +71,9 @@ struct SearchBoard {
   int dist(int a, int b) const {
     return distance[static_cast<std::size_t>(a) * station_count + static_cast<std::size_t>(b)];
   }
+  // within[t][r]: the stations from which at most r métro, bus or taxi links lead to t. A few ANDs then
+  // tell how far a whole set of stations is from t, where a search from the set would walk the map.
+  std::vector<std::array<StationSet, max_measured_distance>> within;
 };
 
 SearchBoard make_search_board(const BoardGraph& board);
@@ -73,6 +82,8 @@ SearchBoard make_search_board(const BoardGraph& board);
 // station's place in `out` (capped at 8; other places untouched).
 void distances_to(const SearchBoard& sb, const StationSet& sources, const StationSet& wanted,
                   std::array<std::uint8_t, station_count>& out);
+// The same for one station.
+int distance_from(const SearchBoard& sb, const StationSet& sources, int to);
 
 // A game reduced to what decides its outcome. The fugitive's station is whatever the caller puts there:
 // his true one for the fugitive, a drawn one for the detectives.
