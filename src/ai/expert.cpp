@@ -104,18 +104,22 @@ std::vector<std::size_t> best_first(const std::vector<FugitiveChoice>& options, 
   return order;
 }
 
-// What the fugitive at that station answers to the detectives' plan: by the rules of thumb, or as the
-// game's first fugitive would.
-std::vector<Move> fugitive_answer(const BoardGraph& board, const SearchBoard& sb, const GameState& seen,
-                                  const DetectivePlanner& planner, const std::vector<int>& plan, int station,
-                                  bool by_rules_of_thumb, Random& random) {
+// The game as the fugitive sees it after the detectives' plan, wherever he stands.
+GameState after_plan(const GameState& seen, const DetectivePlanner& planner, const std::vector<int>& plan) {
   GameState after = seen;
-  after.fugitive.station = station;
   for (std::size_t m = 0; m < planner.movers.size(); ++m) {
     if (plan[m] < 0) continue;
     const Move& move = planner.moves[m][static_cast<std::size_t>(plan[m])];
     apply_detective_move(after, planner.movers[m], move.station, move.ticket);
   }
+  return after;
+}
+
+// What the fugitive at that station answers to the detectives' plan (`after` that plan): by the rules of
+// thumb, or as the game's first fugitive would.
+std::vector<Move> fugitive_answer(const BoardGraph& board, const SearchBoard& sb, GameState& after, int station,
+                                  bool by_rules_of_thumb, Random& random) {
+  after.fugitive.station = station;
   return by_rules_of_thumb ? best_scored_fugitive_move(board, sb, after, random)
                            : choose_fugitive_move(board, after, random);
 }
@@ -226,22 +230,27 @@ JointMove plan_detective_moves_expert(const BoardGraph& board, const GameState& 
   std::vector<std::pair<std::int64_t, std::vector<int>>> top;
   std::vector<int> picks(n, -1);
   std::array<bool, station_count> used{};
+  // partial[i]: the joint move with the movers before i placed.
+  std::vector<PartialPlan> partial(n);
+  partial[0] = partial_plan(planner);
   const auto walk = [&](const auto& self, std::size_t i) -> void {
-    if (i == n) {
-      const std::int64_t v = plan_value(planner, picks);
-      if (top.size() == plans_played_out && v <= top.back().first) return;
-      auto at = std::upper_bound(top.begin(), top.end(), v,
-                                 [](std::int64_t value, const auto& e) { return value > e.first; });
-      top.insert(at, {v, picks});
-      if (top.size() > plans_played_out) top.pop_back();
-      return;
-    }
     for (std::size_t r = 0; r < kept[i]; ++r) {
       const int k = options[i][r];
       const int station = planner.moves[i][static_cast<std::size_t>(k)].station;
       if (used[static_cast<std::size_t>(station)]) continue;
-      used[static_cast<std::size_t>(station)] = true;
       picks[i] = k;
+      if (i + 1 == n) {
+        const std::int64_t v = value_with_last(planner, partial[i], i, k);
+        if (top.size() == plans_played_out && v <= top.back().first) continue;
+        auto at = std::upper_bound(top.begin(), top.end(), v,
+                                   [](std::int64_t value, const auto& e) { return value > e.first; });
+        top.insert(at, {v, picks});
+        if (top.size() > plans_played_out) top.pop_back();
+        continue;
+      }
+      used[static_cast<std::size_t>(station)] = true;
+      partial[i + 1] = partial[i];
+      add_pick(planner, partial[i + 1], i, k);
       self(self, i + 1);
       used[static_cast<std::size_t>(station)] = false;
     }
@@ -258,12 +267,14 @@ JointMove plan_detective_moves_expert(const BoardGraph& board, const GameState& 
   // At most two legs each; a count of -1 until worked out.
   std::vector<std::array<Move, 2>> answers(answer_slots);
   std::vector<signed char> legs_in(answer_slots, -1);
+  std::vector<GameState> after;
+  for (const std::vector<int>& plan : plans) after.push_back(after_plan(seen, planner, plan));
   const auto answer = [&](std::size_t plan, int station, int model) {
     const std::size_t slot =
         (plan * station_count + static_cast<std::size_t>(station)) * 2 + static_cast<std::size_t>(model);
     if (legs_in[slot] < 0) {
       const std::vector<Move> legs =
-          fugitive_answer(board, sb, seen, planner, plans[plan], station, model == 0, random);
+          fugitive_answer(board, sb, after[plan], station, model == 0, random);
       std::copy(legs.begin(), legs.end(), answers[slot].begin());
       legs_in[slot] = static_cast<signed char>(legs.size());
     }

@@ -291,7 +291,7 @@ DetectivePlanner make_detective_planner(const BoardGraph& board, const SearchBoa
   return p;
 }
 
-std::int64_t plan_value(const DetectivePlanner& p, const std::vector<int>& picks) {
+VAUREL_WITH_POPCOUNT std::int64_t plan_value(const DetectivePlanner& p, const std::vector<int>& picks) {
   std::array<int, detective_count> at = p.station;
   std::int64_t value = 0;
   for (std::size_t i = 0; i < p.movers.size(); ++i) {
@@ -331,6 +331,70 @@ std::int64_t plan_value(const DetectivePlanner& p, const std::vector<int>& picks
     for (const int a : at) {
       if (a >= 0) nearest = std::min(nearest, p.sb->dist(a, t));
     }
+    value -= p.next[t] * distance_cost[static_cast<std::size_t>(nearest)];
+  }
+  return value;
+}
+
+PartialPlan partial_plan(const DetectivePlanner& p) {
+  PartialPlan plan;
+  plan.at = p.station;
+  plan.nearest.fill(static_cast<std::uint8_t>(distance_cost.size() - 1));
+  // The detectives who do not plan stay where they are.
+  for (int d = 0; d < detective_count; ++d) {
+    if (p.station[d] < 0 || std::find(p.movers.begin(), p.movers.end(), d) != p.movers.end()) continue;
+    plan.threat.unite(p.reach_staying[d]);
+    plan.threat.add(p.station[d]);
+    for (std::size_t k = 0; k < p.next_stations.size(); ++k) {
+      const int dist = p.sb->dist(p.station[d], p.next_stations[k]);
+      plan.nearest[k] = static_cast<std::uint8_t>(std::min<int>(plan.nearest[k], dist));
+    }
+  }
+  return plan;
+}
+
+void add_pick(const DetectivePlanner& p, PartialPlan& plan, std::size_t mover, int pick) {
+  const Move& m = p.moves[mover][static_cast<std::size_t>(pick)];
+  plan.at[p.movers[mover]] = m.station;
+  plan.value += landing_factor * p.now[m.station] - p.ticket_cost[mover][static_cast<std::size_t>(pick)];
+  plan.value -= approach_factor * full_weight * p.approach[m.station];
+  plan.threat.unite(p.reach_after[mover][static_cast<std::size_t>(pick)]);
+  plan.threat.add(m.station);
+  for (std::size_t k = 0; k < p.next_stations.size(); ++k) {
+    const int dist = p.sb->dist(m.station, p.next_stations[k]);
+    plan.nearest[k] = static_cast<std::uint8_t>(std::min<int>(plan.nearest[k], dist));
+  }
+}
+
+VAUREL_WITH_POPCOUNT std::int64_t value_with_last(const DetectivePlanner& p, const PartialPlan& plan,
+                                                  std::size_t mover, int pick) {
+  const Move& m = p.moves[mover][static_cast<std::size_t>(pick)];
+  std::array<int, detective_count> at = plan.at;
+  at[p.movers[mover]] = m.station;
+  std::int64_t value = plan.value + landing_factor * p.now[m.station] -
+                       p.ticket_cost[mover][static_cast<std::size_t>(pick)] -
+                       approach_factor * full_weight * p.approach[m.station];
+  StationSet threat = plan.threat;
+  threat.unite(p.reach_after[mover][static_cast<std::size_t>(pick)]);
+  threat.add(m.station);
+  std::int64_t cornered = 0;
+  for (std::size_t k = 0; k < p.possible.size(); ++k) {
+    const int st = p.possible[k];
+    if (std::find(at.begin(), at.end(), st) != at.end()) {
+      cornered += p.now[st] * landed_corner_value;
+      continue;
+    }
+    int safe = 0;
+    for (std::size_t w = 0; w < threat.bits.size(); ++w) {
+      safe += std::popcount(p.exits[k].bits[w] & ~threat.bits[w]);
+    }
+    cornered += p.now[st] * corner_value[static_cast<std::size_t>(std::min(safe, 5))];
+  }
+  value += corner_factor * cornered;
+  const std::uint8_t* row = &p.sb->distance[static_cast<std::size_t>(m.station) * station_count];
+  for (std::size_t k = 0; k < p.next_stations.size(); ++k) {
+    const int t = p.next_stations[k];
+    const int nearest = std::min<int>(plan.nearest[k], row[t]);
     value -= p.next[t] * distance_cost[static_cast<std::size_t>(nearest)];
   }
   return value;

@@ -58,6 +58,20 @@ DetectivePlanner make_detective_planner(const BoardGraph& board, const SearchBoa
                                         const DetectiveFlags& which);
 // Higher is better; picks[i] indexes moves[i], -1 when mover i stays.
 std::int64_t plan_value(const DetectivePlanner& p, const std::vector<int>& picks);
+// A joint move made one mover at a time, for walks over thousands of joint moves: the terms of each
+// mover's move are added as he is given it, and only what needs every detective's station waits for the
+// last one. Its value is plan_value's, to the unit.
+struct PartialPlan {
+  std::array<int, detective_count> at{};
+  std::int64_t value = 0;  // the moves' landing, approach and tickets so far
+  StationSet threat;       // where the detectives placed so far could land next, and where they stand
+  std::array<std::uint8_t, station_count> nearest{};  // per next station (by place), the nearest of them
+};
+// Nobody has moved yet.
+PartialPlan partial_plan(const DetectivePlanner& p);
+void add_pick(const DetectivePlanner& p, PartialPlan& plan, std::size_t mover, int pick);
+// The value of the joint move once `mover`, the last one, takes `pick`.
+std::int64_t value_with_last(const DetectivePlanner& p, const PartialPlan& plan, std::size_t mover, int pick);
 // A good joint move: each mover in turn takes his best move given the others, a few rounds over.
 std::vector<int> improve_plan(const DetectivePlanner& p, Random& random);
 JointMove as_joint_move(const DetectivePlanner& p, const std::vector<int>& picks);

@@ -80,7 +80,7 @@ StationSet threatened_stations(const SearchBoard& sb, const SimState& s) {
 
 }  // namespace
 
-int StationSet::count() const {
+VAUREL_WITH_POPCOUNT int StationSet::count() const {
   int n = 0;
   for (const std::uint64_t w : bits) n += std::popcount(w);
   return n;

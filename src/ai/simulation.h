@@ -16,6 +16,17 @@
 
 namespace vaurel {
 
+// The processor's population count where it has one, chosen as the program starts, so that a build for
+// any amd64 still runs on those without it. WebAssembly has it always.
+#if defined(__x86_64__) && defined(__has_attribute) && !defined(__EMSCRIPTEN__)
+#if __has_attribute(target_clones)
+#define VAUREL_WITH_POPCOUNT __attribute__((target_clones("popcnt", "default")))
+#endif
+#endif
+#ifndef VAUREL_WITH_POPCOUNT
+#define VAUREL_WITH_POPCOUNT
+#endif
+
 // A set of stations, one bit each.
 struct StationSet {
   std::array<std::uint64_t, 4> bits{};

@@ -1,5 +1,5 @@
-// The look-ahead's measures of the map: distances from a set of stations, against the board's own table of
-// fewest links between two stations.
+// The look-ahead's measures: distances from a set of stations, against the board's own table of fewest
+// links between two stations; joint moves valued one mover at a time, against their whole valuation.
 #include "ai/simulation.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "../support/test_seed.h"
+#include "ai/rules_of_thumb.h"
 #include "ai_fixtures.h"
 
 namespace vaurel {
@@ -45,6 +46,38 @@ TEST(Simulation, DistancesFromASetAreTheFewestLinksFromItsNearestStation) {
     one.add(s);
     for (int t = 0; t < station_count; ++t)
       ASSERT_EQ(distance_from(sb, one, t), std::min(sb.dist(s, t), max_measured_distance)) << s << " to " << t;
+  }
+}
+
+// Detectives on well-connected stations, some of them left out of the plan (they stay, and still threaten),
+// and many possible stations of unequal weight.
+TEST(Simulation, AJointMoveValuedOneMoverAtATimeIsValuedAsAWhole) {
+  const SearchBoard sb = make_search_board(board());
+  Random random = make_random(testing::test_seed());
+  const DetectiveFlags asked[] = {{true, true, true, true, true}, {true, false, true, false, true},
+                                  {false, false, false, true, false}};
+  for (const DetectiveFlags& which : asked) {
+    GameState g = testing::position(100, {{0, 14}, {1, 40}, {2, 75}, {3, 159}, {4, 131}}, 6);
+    g.possible_locations.clear();
+    for (int st = 1; st < station_count; st += 3) {
+      if (station_free(g, st)) g.possible_locations.push_back(Location{st, 1 + st % 7});
+    }
+    g.detectives[2].bus_tickets = 1;  // a scarce ticket costs
+    const DetectivePlanner p = make_detective_planner(board(), sb, with_likely_locations(sb, g), which);
+    ASSERT_FALSE(p.movers.empty());
+    for (int trial = 0; trial < 200; ++trial) {
+      std::vector<int> picks;
+      PartialPlan plan = partial_plan(p);
+      std::int64_t stepwise = 0;
+      for (std::size_t i = 0; i < p.movers.size(); ++i) {
+        picks.push_back(draw_below(random, static_cast<int>(p.moves[i].size())));
+        if (i + 1 < p.movers.size())
+          add_pick(p, plan, i, picks.back());
+        else
+          stepwise = value_with_last(p, plan, i, picks.back());
+      }
+      ASSERT_EQ(stepwise, plan_value(p, picks)) << "trial " << trial;
+    }
   }
 }
 
