@@ -7,8 +7,8 @@
 
 namespace vaurel {
 
-std::vector<Move> best_scored_fugitive_move(const BoardGraph& board, const SearchBoard& sb, const GameState& game,
-                                            Random& random) {
+std::vector<Move> best_scored_fugitive_move(const BoardGraph& board, const SearchBoard& sb,
+                                            const GameState& game, Random& random) {
   const std::vector<FugitiveChoice> options = scored_fugitive_choices(board, sb, game);
   if (options.empty()) return fugitive_without_choices(board, game, random);
   std::size_t best = 0;

@@ -117,8 +117,8 @@ GameState after_plan(const GameState& seen, const DetectivePlanner& planner, con
 
 // What the fugitive at that station answers to the detectives' plan (`after` that plan): by the rules of
 // thumb, or as the game's first fugitive would.
-std::vector<Move> fugitive_answer(const BoardGraph& board, const SearchBoard& sb, GameState& after, int station,
-                                  bool by_rules_of_thumb, Random& random) {
+std::vector<Move> fugitive_answer(const BoardGraph& board, const SearchBoard& sb, GameState& after,
+                                  int station, bool by_rules_of_thumb, Random& random) {
   after.fugitive.station = station;
   return by_rules_of_thumb ? best_scored_fugitive_move(board, sb, after, random)
                            : choose_fugitive_move(board, after, random);
@@ -273,8 +273,7 @@ JointMove plan_detective_moves_expert(const BoardGraph& board, const GameState& 
     const std::size_t slot =
         (plan * station_count + static_cast<std::size_t>(station)) * 2 + static_cast<std::size_t>(model);
     if (legs_in[slot] < 0) {
-      const std::vector<Move> legs =
-          fugitive_answer(board, sb, after[plan], station, model == 0, random);
+      const std::vector<Move> legs = fugitive_answer(board, sb, after[plan], station, model == 0, random);
       std::copy(legs.begin(), legs.end(), answers[slot].begin());
       legs_in[slot] = static_cast<signed char>(legs.size());
     }

@@ -77,8 +77,8 @@ std::vector<int> improve_plan(const DetectivePlanner& p, Random& random);
 JointMove as_joint_move(const DetectivePlanner& p, const std::vector<int>& picks);
 
 // The "confirmé" decisions on a search board the caller already holds.
-std::vector<Move> best_scored_fugitive_move(const BoardGraph& board, const SearchBoard& sb, const GameState& game,
-                                            Random& random);
+std::vector<Move> best_scored_fugitive_move(const BoardGraph& board, const SearchBoard& sb,
+                                            const GameState& game, Random& random);
 JointMove rules_of_thumb_plan(const BoardGraph& board, const SearchBoard& sb, const GameState& game,
                               Random& random, const DetectiveFlags& which);
 

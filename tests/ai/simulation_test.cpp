@@ -45,7 +45,8 @@ TEST(Simulation, DistancesFromASetAreTheFewestLinksFromItsNearestStation) {
     StationSet one;
     one.add(s);
     for (int t = 0; t < station_count; ++t)
-      ASSERT_EQ(distance_from(sb, one, t), std::min(sb.dist(s, t), max_measured_distance)) << s << " to " << t;
+      ASSERT_EQ(distance_from(sb, one, t), std::min(sb.dist(s, t), max_measured_distance))
+          << s << " to " << t;
   }
 }
 
@@ -54,8 +55,8 @@ TEST(Simulation, DistancesFromASetAreTheFewestLinksFromItsNearestStation) {
 TEST(Simulation, AJointMoveValuedOneMoverAtATimeIsValuedAsAWhole) {
   const SearchBoard sb = make_search_board(board());
   Random random = make_random(testing::test_seed());
-  const DetectiveFlags asked[] = {{true, true, true, true, true}, {true, false, true, false, true},
-                                  {false, false, false, true, false}};
+  const DetectiveFlags asked[] = {
+      {true, true, true, true, true}, {true, false, true, false, true}, {false, false, false, true, false}};
   for (const DetectiveFlags& which : asked) {
     GameState g = testing::position(100, {{0, 14}, {1, 40}, {2, 75}, {3, 159}, {4, 131}}, 6);
     g.possible_locations.clear();
