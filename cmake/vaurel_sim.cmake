@@ -40,4 +40,21 @@ if(TARGET vaurel-sim)
     done
     "$0" --games 1 --seed 1 --fugitif champion 2>/dev/null; test $? = 2]=]
     $<TARGET_FILE:vaurel-sim>)
+  # The plain Monte Carlo player on either side, against itself and the levels, under the same invariants
+  # and replaying the same games from a seed; a count of play-outs it cannot take is refused.
+  add_test(NAME sim.monte_carlo COMMAND sh -c [=[
+    for pair in "mc:200 mc:200" "mc:300 expert" "expert mc:300" "confirme mc:50" "mc:50 debutant"; do
+      f=${pair% *}
+      d=${pair#* }
+      for n in 5 2; do
+        run() { "$0" --games 2 --seed 4 --detectives $n --fugitif $f --detectives-niveau $d; }
+        a=$(run) || exit 1
+        b=$(run) || exit 1
+        test "${a##*signature }" = "${b##*signature }" || { echo "$pair: $a / $b"; exit 1; }
+      done
+    done
+    for bad in mc:0 mc: mc:x mc:-3; do
+      "$0" --games 1 --seed 1 --detectives-niveau $bad 2>/dev/null; test $? = 2 || { echo "$bad taken"; exit 1; }
+    done]=]
+    $<TARGET_FILE:vaurel-sim>)
 endif()

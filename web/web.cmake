@@ -106,7 +106,8 @@ add_custom_command(
 
 # The simulator compiled to WebAssembly and run by node, for the tests: the same seed must play the same
 # games at every level in the browser as on the desktop (tools/, not in site/).
-add_executable(vaurel_sim_node ${CMAKE_SOURCE_DIR}/tools/vaurel-sim/main.cpp)
+add_executable(vaurel_sim_node ${CMAKE_SOURCE_DIR}/tools/vaurel-sim/main.cpp
+  ${CMAKE_SOURCE_DIR}/tools/vaurel-sim/monte_carlo.cpp)
 target_link_libraries(vaurel_sim_node PRIVATE vaurel_flow vaurel_options)
 target_link_options(vaurel_sim_node PRIVATE -sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0 -sALLOW_MEMORY_GROWTH=1
                     -sEXIT_RUNTIME=1)

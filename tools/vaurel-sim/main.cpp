@@ -19,6 +19,7 @@
 #include "model/game_state.h"
 #include "model/random.h"
 #include "model/rules.h"
+#include "monte_carlo.h"
 #include "saves/game_record.h"
 
 namespace {
@@ -34,6 +35,9 @@ struct Options {
   bool no_black = false;
   ComputerLevel fugitive_level = ComputerLevel::debutant;
   ComputerLevel detectives_level = ComputerLevel::debutant;
+  // Above 0: that side is the plain Monte Carlo player with this many play-outs a decision.
+  int fugitive_playouts = 0;
+  int detectives_playouts = 0;
   std::optional<std::string> decide;
 };
 
@@ -42,7 +46,8 @@ int usage() {
                "usage: vaurel-sim --games N --seed S [--detectives K] [--unlimited] [--no-black]\n"
                "                  [--fugitif LEVEL] [--detectives-niveau LEVEL]\n"
                "       vaurel-sim --decide RECORD\n"
-               "LEVEL: debutant (the default), confirme or expert\n");
+               "LEVEL: debutant (the default), confirme, expert, or mc:N (a plain Monte Carlo player\n"
+               "       with N play-outs a decision, apart from the game's levels)\n");
   return 2;
 }
 
@@ -54,7 +59,16 @@ bool read_number(const char* text, unsigned long long& value) {
   return errno == 0 && *end == '\0' && text[0] != '-';
 }
 
-bool read_level(std::string_view text, ComputerLevel& level) {
+bool read_level(std::string_view text, ComputerLevel& level, int& playouts) {
+  playouts = 0;
+  if (text.substr(0, 3) == "mc:") {
+    unsigned long long n = 0;
+    const std::string number(text.substr(3));
+    if (!read_number(number.c_str(), n) || n < 1 || n > 10000000) return false;
+    playouts = static_cast<int>(n);
+    level = ComputerLevel::debutant;
+    return true;
+  }
   if (text == "debutant") {
     level = ComputerLevel::debutant;
   } else if (text == "confirme") {
@@ -86,9 +100,11 @@ bool parse(int argc, char** argv, Options& o) {
       o.unlimited = true;
     } else if (arg == "--no-black") {
       o.no_black = true;
-    } else if (arg == "--fugitif" && has_value && read_level(argv[i + 1], o.fugitive_level)) {
+    } else if (arg == "--fugitif" && has_value &&
+               read_level(argv[i + 1], o.fugitive_level, o.fugitive_playouts)) {
       ++i;
-    } else if (arg == "--detectives-niveau" && has_value && read_level(argv[i + 1], o.detectives_level)) {
+    } else if (arg == "--detectives-niveau" && has_value &&
+               read_level(argv[i + 1], o.detectives_level, o.detectives_playouts)) {
       ++i;
     } else if (arg == "--decide" && has_value) {
       o.decide = argv[++i];
@@ -144,6 +160,10 @@ struct Simulation {
   // The game has one level for the computer; here each side may play at its own, set before its turn.
   ComputerLevel fugitive_level = ComputerLevel::debutant;
   ComputerLevel detectives_level = ComputerLevel::debutant;
+  // Above 0: that side is the plain Monte Carlo player instead, with this many play-outs.
+  int fugitive_playouts = 0;
+  int detectives_playouts = 0;
+  const monte_carlo::Map* map = nullptr;
   long decisions = 0;
   // Each side decides at its own level. While moves are played the game is at the higher one, so that an
   // expert side reads the other's play as it does in a game.
@@ -176,7 +196,10 @@ struct Simulation {
 
   void fugitive_turn(GameState& game, Round& round) {
     game.computer_level = fugitive_level;
-    const std::vector<Move> legs = timed([&] { return computer_fugitive_choice(board, game, random); });
+    const std::vector<Move> legs = timed([&] {
+      return fugitive_playouts > 0 ? monte_carlo::fugitive_move(board, *map, game, random, fugitive_playouts)
+                                   : computer_fugitive_choice(board, game, random);
+    });
     game.computer_level = playing_level();
     if (legs.empty()) {
       accepted(play_fugitive_pass(board, game, round));
@@ -191,10 +214,28 @@ struct Simulation {
     }
   }
 
+  // The pass as the engine makes it for computer detectives, with the Monte Carlo player's plan.
+  DetectivesPass monte_carlo_pass(const GameState& game, const Round& round) {
+    DetectivesPass pass;
+    bool any = false;
+    for (const int d : round.to_move) {
+      if (detective_can_move(board, game, d)) pass.computers[d] = any = true;
+    }
+    if (any)
+      pass.plan =
+          monte_carlo::detectives_move(board, *map, game, random, pass.computers, detectives_playouts);
+    pass.computers_play = any;
+    pass.turn_done = !any;
+    return pass;
+  }
+
   void detectives_turn(GameState& game, Round& round) {
     while (round.stage == Stage::detectives) {
       game.computer_level = detectives_level;
-      const DetectivesPass pass = timed([&] { return plan_detectives_pass(board, game, round, random); });
+      const DetectivesPass pass = timed([&] {
+        return detectives_playouts > 0 ? monte_carlo_pass(game, round)
+                                       : plan_detectives_pass(board, game, round, random);
+      });
       game.computer_level = playing_level();
       if (pass.turn_done) {
         accepted(finish_detectives_turn(game, round));
@@ -228,7 +269,15 @@ int simulate(const BoardGraph& board, const Options& o) {
 
   Random random = make_random(o.seed);
   Signature signature;
-  Simulation simulation{board, random, signature, o.fugitive_level, o.detectives_level};
+  const monte_carlo::Map map = monte_carlo::make_map(board);
+  Simulation simulation{board,
+                        random,
+                        signature,
+                        o.fugitive_level,
+                        o.detectives_level,
+                        o.fugitive_playouts,
+                        o.detectives_playouts,
+                        &map};
   long detective_wins = 0;
   long fugitive_wins = 0;
   long total_moves = 0;
