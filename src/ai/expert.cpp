@@ -281,10 +281,13 @@ JointMove plan_detective_moves_expert(const BoardGraph& board, const GameState& 
   };
   std::vector<long> played(plans.size(), 0);
   const int until = game.moves_made + horizon;
+  // Every play-out starts from this game, the fugitive on the station it draws.
+  const SimState drawn_start = make_sim_state(game, 0);
   const std::size_t best =
       best_by_halving(std::vector<std::int64_t>(plans.size(), 0), detective_playouts, [&](std::size_t i) {
         const int station = draw_possible_station(game, random);
-        SimState s = make_sim_state(game, station);
+        SimState s = drawn_start;
+        s.fugitive = station;
         bool found = false;
         for (std::size_t m = 0; m < planner.movers.size(); ++m) {
           if (plans[i][m] < 0) continue;

@@ -291,7 +291,9 @@ DetectivePlanner make_detective_planner(const BoardGraph& board, const SearchBoa
   return p;
 }
 
-VAUREL_WITH_POPCOUNT std::int64_t plan_value(const DetectivePlanner& p, const std::vector<int>& picks) {
+namespace {
+
+VAUREL_WITH_POPCOUNT std::int64_t value_of_plan(const DetectivePlanner& p, const std::vector<int>& picks) {
   std::array<int, detective_count> at = p.station;
   std::int64_t value = 0;
   for (std::size_t i = 0; i < p.movers.size(); ++i) {
@@ -336,6 +338,12 @@ VAUREL_WITH_POPCOUNT std::int64_t plan_value(const DetectivePlanner& p, const st
   return value;
 }
 
+}  // namespace
+
+std::int64_t plan_value(const DetectivePlanner& p, const std::vector<int>& picks) {
+  return value_of_plan(p, picks);
+}
+
 PartialPlan partial_plan(const DetectivePlanner& p) {
   PartialPlan plan;
   plan.at = p.station;
@@ -366,8 +374,10 @@ void add_pick(const DetectivePlanner& p, PartialPlan& plan, std::size_t mover, i
   }
 }
 
-VAUREL_WITH_POPCOUNT std::int64_t value_with_last(const DetectivePlanner& p, const PartialPlan& plan,
-                                                  std::size_t mover, int pick) {
+namespace {
+
+VAUREL_WITH_POPCOUNT std::int64_t value_with(const DetectivePlanner& p, const PartialPlan& plan,
+                                             std::size_t mover, int pick) {
   const Move& m = p.moves[mover][static_cast<std::size_t>(pick)];
   std::array<int, detective_count> at = plan.at;
   at[p.movers[mover]] = m.station;
@@ -398,6 +408,13 @@ VAUREL_WITH_POPCOUNT std::int64_t value_with_last(const DetectivePlanner& p, con
     value -= p.next[t] * distance_cost[static_cast<std::size_t>(nearest)];
   }
   return value;
+}
+
+}  // namespace
+
+std::int64_t value_with_last(const DetectivePlanner& p, const PartialPlan& plan, std::size_t mover,
+                             int pick) {
+  return value_with(p, plan, mover, pick);
 }
 
 std::vector<int> improve_plan(const DetectivePlanner& p, Random& random) {

@@ -10,6 +10,14 @@ namespace vaurel {
 
 namespace {
 
+using Words = std::array<std::uint64_t, 4>;
+
+VAUREL_WITH_POPCOUNT int bits_outside(const Words& bits, const Words& other) {
+  int n = 0;
+  for (std::size_t w = 0; w < bits.size(); ++w) n += std::popcount(bits[w] & ~other[w]);
+  return n;
+}
+
 // Scarce tickets cost a detective more: running out of taxi tickets can leave him stuck for good.
 int scarcity(int left_after) {
   if (left_after <= 0) return 6;
@@ -63,9 +71,16 @@ int quick_station_score(const SearchBoard& sb, const SimState& s, const StationS
   for (const int d : s.detective) {
     if (d >= 0) nearest = std::min(nearest, sb.dist(d, to));
   }
-  int ways = 0;
-  for (const int n : sb.links[to][black_ticket]) ways += threatened.has(n) ? 0 : 1;
+  const int ways = sb.link_sets[to][black_ticket].count_outside(threatened);
   return (threatened.has(to) ? 0 : 1000) + 20 * std::min(nearest, 5) + std::min(ways, 10);
+}
+
+StationSet detective_stations(const SimState& s) {
+  StationSet at;
+  for (const int d : s.detective) {
+    if (d >= 0) at.add(d);
+  }
+  return at;
 }
 
 StationSet threatened_stations(const SearchBoard& sb, const SimState& s) {
@@ -73,18 +88,16 @@ StationSet threatened_stations(const SearchBoard& sb, const SimState& s) {
   for (const int d : s.detective) {
     if (d < 0) continue;
     t.add(d);
-    for (const int n : sb.detective_links[d]) t.add(n);
+    t.unite(sb.detective_link_sets[d]);
   }
   return t;
 }
 
 }  // namespace
 
-VAUREL_WITH_POPCOUNT int StationSet::count() const {
-  int n = 0;
-  for (const std::uint64_t w : bits) n += std::popcount(w);
-  return n;
-}
+int StationSet::count() const { return bits_outside(bits, {}); }
+
+int StationSet::count_outside(const StationSet& other) const { return bits_outside(bits, other.bits); }
 
 int StationSet::lowest_bit(std::uint64_t word) { return std::countr_zero(word); }
 
@@ -233,6 +246,7 @@ bool quick_detectives_turn(const SearchBoard& sb, SimState& s, Random& random) {
   }
   std::array<std::uint8_t, station_count> near{};
   distances_to(sb, s.possible, wanted, near);
+  StationSet taken = detective_stations(s);
   for (int d = 0; d < detective_count; ++d) {
     const int from = s.detective[d];
     if (from < 0) continue;
@@ -243,14 +257,17 @@ bool quick_detectives_turn(const SearchBoard& sb, SimState& s, Random& random) {
       if (!detective_may_use(sb, s, d, kind, from)) continue;
       const int cost = s.limited ? scarcity(s.detective_tickets[d][kind] - 1) : 0;
       for (const int t : sb.links[from][kind]) {
-        if (occupied(s, t)) continue;
+        if (taken.has(t)) continue;
         if (pick.offer(16 * near[t] + cost, random)) {
           to = t;
           kind_used = kind;
         }
       }
     }
-    if (to >= 0 && sim_detective_move(s, d, to, kind_used)) return true;
+    if (to < 0) continue;
+    taken.remove(from);
+    taken.add(to);
+    if (sim_detective_move(s, d, to, kind_used)) return true;
   }
   return false;
 }
@@ -264,6 +281,7 @@ bool quick_fugitive_turn(const SearchBoard& sb, SimState& s, Random& random) {
     return true;
   }
   const StationSet threatened = threatened_stations(sb, s);
+  const StationSet taken = detective_stations(s);
   // Every station he could reach with some ticket he may use.
   StationSet reach;
   for (int kind = metro; kind <= black_ticket; ++kind) {
@@ -273,7 +291,7 @@ bool quick_fugitive_turn(const SearchBoard& sb, SimState& s, Random& random) {
   int best = -1;
   int best_score = -1;
   reach.each([&](int t) {
-    if (occupied(s, t)) return;
+    if (taken.has(t)) return;
     const int score = quick_station_score(sb, s, threatened, t);
     if (pick.offer(-score, random)) {
       best = t;
@@ -288,7 +306,7 @@ bool quick_fugitive_turn(const SearchBoard& sb, SimState& s, Random& random) {
     int first_kind = -1;
     int second = -1;
     reach.each([&](int t) {
-      if (occupied(s, t)) return;
+      if (taken.has(t)) return;
       SimState after = s;
       const int kind = quick_ticket(sb, after, t, random);
       if (kind < 0) return;
@@ -297,7 +315,7 @@ bool quick_fugitive_turn(const SearchBoard& sb, SimState& s, Random& random) {
       for (int k2 = metro; k2 <= black_ticket; ++k2) {
         if (!fugitive_may_use(sb, after, k2, t)) continue;
         for (const int u : sb.links[t][k2]) {
-          if (occupied(after, u)) continue;
+          if (taken.has(u)) continue;
           if (second_pick.offer(-quick_station_score(sb, after, threatened, u), random)) {
             first = t;
             first_kind = kind;

@@ -17,7 +17,8 @@
 namespace vaurel {
 
 // The processor's population count where it has one, chosen as the program starts, so that a build for
-// any amd64 still runs on those without it. WebAssembly has it always.
+// any amd64 still runs on those without it. WebAssembly has it always. Only for functions of one source
+// file, defined before their first use and declared in no header: compilers differ on the rest.
 #if defined(__x86_64__) && defined(__has_attribute) && !defined(__EMSCRIPTEN__)
 #if __has_attribute(target_clones)
 #define VAUREL_WITH_POPCOUNT __attribute__((target_clones("popcnt", "default")))
@@ -40,6 +41,8 @@ struct StationSet {
     bits[static_cast<unsigned>(s) >> 6U] &= ~(std::uint64_t{1} << (static_cast<unsigned>(s) & 63U));
   }
   int count() const;
+  // How many members `other` lacks.
+  int count_outside(const StationSet& other) const;
   bool empty() const { return (bits[0] | bits[1] | bits[2] | bits[3]) == 0; }
   void unite(const StationSet& other) {
     for (std::size_t i = 0; i < bits.size(); ++i) bits[i] |= other.bits[i];
