@@ -125,23 +125,16 @@ SearchBoard make_search_board(const BoardGraph& board) {
   }
   const bool indexed = board.link_distances.size() == static_cast<std::size_t>(station_count) * station_count;
   sb.distance = indexed ? board.link_distances : link_distances(board);
-  // From each station, the stations reached in at most r links, one link more at a time; s then lies
-  // within r links of each of them.
+  // Each station s goes in the ring of t at its distance, and each ring takes in the ones inside it.
   sb.within.resize(station_count);
   for (int s = 0; s < station_count; ++s) {
-    StationSet reached;
-    reached.add(s);
-    StationSet frontier = reached;
-    for (int r = 0; r < max_measured_distance; ++r) {
-      reached.each([&](int t) { sb.within[t][r].add(s); });
-      StationSet next;
-      frontier.each([&](int f) { next.unite(sb.detective_link_sets[f]); });
-      for (std::size_t w = 0; w < next.bits.size(); ++w) {
-        next.bits[w] &= ~reached.bits[w];
-        reached.bits[w] |= next.bits[w];
-      }
-      frontier = next;
+    for (int t = 0; t < station_count; ++t) {
+      const int d = sb.dist(s, t);
+      if (d < max_measured_distance) sb.within[t][d].add(s);
     }
+  }
+  for (auto& rings : sb.within) {
+    for (int r = 1; r < max_measured_distance; ++r) rings[r].unite(rings[r - 1]);
   }
   return sb;
 }

@@ -1,5 +1,5 @@
-// The look-ahead's measures: distances from a set of stations, against the board's own table of fewest
-// links between two stations; joint moves valued one mover at a time, against their whole valuation.
+// The look-ahead's measures: distances from a set of stations, against a search over the map; joint moves
+// valued one mover at a time, against their whole valuation.
 #include "ai/simulation.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +15,30 @@ namespace {
 
 using testing::board;
 
-// The fewest links from any source to `to` by the board's table, capped as the look-ahead caps it.
-int slowest_distance(const SearchBoard& sb, const StationSet& sources, int to) {
-  int best = max_measured_distance;
-  sources.each([&](int s) { best = std::min(best, sb.dist(s, to)); });
-  return best;
+// The fewest métro, bus or taxi links from any source to `to`, by a search over the board's link lists,
+// capped as the look-ahead caps it.
+int searched_distance(const StationSet& sources, int to) {
+  std::vector<int> level(station_count, -1);
+  std::vector<int> frontier;
+  sources.each([&](int s) {
+    level[s] = 0;
+    frontier.push_back(s);
+  });
+  for (int d = 0; !frontier.empty() && level[to] < 0; ++d) {
+    std::vector<int> next;
+    for (const int s : frontier) {
+      for (int kind = metro; kind <= taxi; ++kind) {
+        for (const int t : linked_stations(board(), s, kind)) {
+          if (level[t] < 0) {
+            level[t] = d + 1;
+            next.push_back(t);
+          }
+        }
+      }
+    }
+    frontier = std::move(next);
+  }
+  return level[to] >= 0 ? std::min(level[to], max_measured_distance) : max_measured_distance;
 }
 
 TEST(Simulation, DistancesFromASetAreTheFewestLinksFromItsNearestStation) {
@@ -36,17 +55,19 @@ TEST(Simulation, DistancesFromASetAreTheFewestLinksFromItsNearestStation) {
     out.fill(200);
     distances_to(sb, sources, wanted, out);
     for (int t = 0; t < station_count; ++t) {
-      const int expected = wanted.has(t) ? slowest_distance(sb, sources, t) : 200;
+      const int expected = wanted.has(t) ? searched_distance(sources, t) : 200;
       ASSERT_EQ(out[t], expected) << "station " << t << " from " << size << " sources";
     }
   }
-  // Every station alone, to every station.
+  // Every station alone, to every station; the board's own table agrees.
   for (int s = 0; s < station_count; ++s) {
     StationSet one;
     one.add(s);
-    for (int t = 0; t < station_count; ++t)
-      ASSERT_EQ(distance_from(sb, one, t), std::min(sb.dist(s, t), max_measured_distance))
-          << s << " to " << t;
+    for (int t = 0; t < station_count; ++t) {
+      const int searched = searched_distance(one, t);
+      ASSERT_EQ(distance_from(sb, one, t), searched) << s << " to " << t;
+      ASSERT_EQ(std::min(sb.dist(s, t), max_measured_distance), searched) << s << " to " << t;
+    }
   }
 }
 
