@@ -291,59 +291,6 @@ DetectivePlanner make_detective_planner(const BoardGraph& board, const SearchBoa
   return p;
 }
 
-namespace {
-
-VAUREL_WITH_POPCOUNT std::int64_t value_of_plan(const DetectivePlanner& p, const std::vector<int>& picks) {
-  std::array<int, detective_count> at = p.station;
-  std::int64_t value = 0;
-  for (std::size_t i = 0; i < p.movers.size(); ++i) {
-    if (picks[i] < 0) continue;
-    const Move& m = p.moves[i][static_cast<std::size_t>(picks[i])];
-    at[p.movers[i]] = m.station;
-    value += landing_factor * p.now[m.station] - p.ticket_cost[i][static_cast<std::size_t>(picks[i])];
-    value -= approach_factor * full_weight * p.approach[m.station];
-  }
-  // Where the detectives could land on their next turn, from where they stand after this one.
-  StationSet threat;
-  for (int d = 0; d < detective_count; ++d) {
-    if (p.station[d] >= 0 && at[d] == p.station[d]) threat.unite(p.reach_staying[d]);
-  }
-  for (std::size_t i = 0; i < p.movers.size(); ++i) {
-    if (picks[i] >= 0) threat.unite(p.reach_after[i][static_cast<std::size_t>(picks[i])]);
-  }
-  for (const int a : at) {
-    if (a >= 0) threat.add(a);
-  }
-  std::int64_t cornered = 0;
-  for (std::size_t k = 0; k < p.possible.size(); ++k) {
-    const int st = p.possible[k];
-    if (std::find(at.begin(), at.end(), st) != at.end()) {
-      cornered += p.now[st] * landed_corner_value;
-      continue;
-    }
-    int safe = 0;
-    for (std::size_t w = 0; w < threat.bits.size(); ++w) {
-      safe += std::popcount(p.exits[k].bits[w] & ~threat.bits[w]);
-    }
-    cornered += p.now[st] * corner_value[static_cast<std::size_t>(std::min(safe, 5))];
-  }
-  value += corner_factor * cornered;
-  for (const int t : p.next_stations) {
-    int nearest = static_cast<int>(distance_cost.size()) - 1;
-    for (const int a : at) {
-      if (a >= 0) nearest = std::min(nearest, p.sb->dist(a, t));
-    }
-    value -= p.next[t] * distance_cost[static_cast<std::size_t>(nearest)];
-  }
-  return value;
-}
-
-}  // namespace
-
-std::int64_t plan_value(const DetectivePlanner& p, const std::vector<int>& picks) {
-  return value_of_plan(p, picks);
-}
-
 PartialPlan partial_plan(const DetectivePlanner& p) {
   PartialPlan plan;
   plan.at = p.station;
@@ -362,6 +309,17 @@ PartialPlan partial_plan(const DetectivePlanner& p) {
 }
 
 void add_pick(const DetectivePlanner& p, PartialPlan& plan, std::size_t mover, int pick) {
+  if (pick < 0) {
+    // He stays: he could land next where he could from where he stands.
+    const int d = p.movers[mover];
+    plan.threat.unite(p.reach_staying[d]);
+    plan.threat.add(p.station[d]);
+    for (std::size_t k = 0; k < p.next_stations.size(); ++k) {
+      const int dist = p.sb->dist(p.station[d], p.next_stations[k]);
+      plan.nearest[k] = static_cast<std::uint8_t>(std::min<int>(plan.nearest[k], dist));
+    }
+    return;
+  }
   const Move& m = p.moves[mover][static_cast<std::size_t>(pick)];
   plan.at[p.movers[mover]] = m.station;
   plan.value += landing_factor * p.now[m.station] - p.ticket_cost[mover][static_cast<std::size_t>(pick)];
@@ -376,45 +334,42 @@ void add_pick(const DetectivePlanner& p, PartialPlan& plan, std::size_t mover, i
 
 namespace {
 
-VAUREL_WITH_POPCOUNT std::int64_t value_with(const DetectivePlanner& p, const PartialPlan& plan,
-                                             std::size_t mover, int pick) {
-  const Move& m = p.moves[mover][static_cast<std::size_t>(pick)];
-  std::array<int, detective_count> at = plan.at;
-  at[p.movers[mover]] = m.station;
-  std::int64_t value = plan.value + landing_factor * p.now[m.station] -
-                       p.ticket_cost[mover][static_cast<std::size_t>(pick)] -
-                       approach_factor * full_weight * p.approach[m.station];
-  StationSet threat = plan.threat;
-  threat.unite(p.reach_after[mover][static_cast<std::size_t>(pick)]);
-  threat.add(m.station);
+// The terms that need every detective's station: how cornered he is wherever he may be, and how far
+// they stand from where he may go next.
+VAUREL_WITH_POPCOUNT std::int64_t value_when_placed(const DetectivePlanner& p, const PartialPlan& plan) {
   std::int64_t cornered = 0;
   for (std::size_t k = 0; k < p.possible.size(); ++k) {
     const int st = p.possible[k];
-    if (std::find(at.begin(), at.end(), st) != at.end()) {
+    if (std::find(plan.at.begin(), plan.at.end(), st) != plan.at.end()) {
       cornered += p.now[st] * landed_corner_value;
       continue;
     }
     int safe = 0;
-    for (std::size_t w = 0; w < threat.bits.size(); ++w) {
-      safe += std::popcount(p.exits[k].bits[w] & ~threat.bits[w]);
+    for (std::size_t w = 0; w < plan.threat.bits.size(); ++w) {
+      safe += std::popcount(p.exits[k].bits[w] & ~plan.threat.bits[w]);
     }
     cornered += p.now[st] * corner_value[static_cast<std::size_t>(std::min(safe, 5))];
   }
-  value += corner_factor * cornered;
-  const std::uint8_t* row = &p.sb->distance[static_cast<std::size_t>(m.station) * station_count];
+  std::int64_t value = plan.value + corner_factor * cornered;
   for (std::size_t k = 0; k < p.next_stations.size(); ++k) {
-    const int t = p.next_stations[k];
-    const int nearest = std::min<int>(plan.nearest[k], row[t]);
-    value -= p.next[t] * distance_cost[static_cast<std::size_t>(nearest)];
+    value -= p.next[p.next_stations[k]] * distance_cost[plan.nearest[k]];
   }
   return value;
 }
 
 }  // namespace
 
+std::int64_t plan_value(const DetectivePlanner& p, const std::vector<int>& picks) {
+  PartialPlan plan = partial_plan(p);
+  for (std::size_t i = 0; i < p.movers.size(); ++i) add_pick(p, plan, i, picks[i]);
+  return value_when_placed(p, plan);
+}
+
 std::int64_t value_with_last(const DetectivePlanner& p, const PartialPlan& plan, std::size_t mover,
                              int pick) {
-  return value_with(p, plan, mover, pick);
+  PartialPlan last = plan;
+  add_pick(p, last, mover, pick);
+  return value_when_placed(p, last);
 }
 
 std::vector<int> improve_plan(const DetectivePlanner& p, Random& random) {

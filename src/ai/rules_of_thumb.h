@@ -60,7 +60,7 @@ DetectivePlanner make_detective_planner(const BoardGraph& board, const SearchBoa
 std::int64_t plan_value(const DetectivePlanner& p, const std::vector<int>& picks);
 // A joint move made one mover at a time, for walks over thousands of joint moves: the terms of each
 // mover's move are added as he is given it, and only what needs every detective's station waits for the
-// last one. Its value is plan_value's, to the unit.
+// last one. plan_value adds them all so.
 struct PartialPlan {
   std::array<int, detective_count> at{};
   std::int64_t value = 0;  // the moves' landing, approach and tickets so far
@@ -69,6 +69,7 @@ struct PartialPlan {
 };
 // Nobody has moved yet.
 PartialPlan partial_plan(const DetectivePlanner& p);
+// A pick of -1: he stays.
 void add_pick(const DetectivePlanner& p, PartialPlan& plan, std::size_t mover, int pick);
 // The value of the joint move once `mover`, the last one, takes `pick`.
 std::int64_t value_with_last(const DetectivePlanner& p, const PartialPlan& plan, std::size_t mover, int pick);

@@ -92,7 +92,8 @@ TEST(Simulation, AJointMoveValuedOneMoverAtATimeIsValuedAsAWhole) {
       PartialPlan plan = partial_plan(p);
       std::int64_t stepwise = 0;
       for (std::size_t i = 0; i < p.movers.size(); ++i) {
-        picks.push_back(draw_below(random, static_cast<int>(p.moves[i].size())));
+        // Now and then a mover stays where he is.
+        picks.push_back(draw_below(random, static_cast<int>(p.moves[i].size()) + 1) - 1);
         if (i + 1 < p.movers.size())
           add_pick(p, plan, i, picks.back());
         else
