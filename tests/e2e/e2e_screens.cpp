@@ -18,6 +18,9 @@
 //     ticket KIND                          the middle of a ticket button (metro bus taxi black double)
 //     detective N                          the middle of detective N's disc, when detectives are chosen
 //     station N                            the centre of station N
+//     route KIND                           the middle of a button of the look back at the fugitive's
+//                                          route (offer back forward out)
+//     route_edge KIND                      the middle of that button's left edge, black when it is drawn
 //   e2e_screens colour NAME              RRGGBB: prompt, red_detective, strip
 //   e2e_screens region NAME              X Y W H of a region of the game screen:
 //     prompt                               the prompt area
@@ -50,6 +53,7 @@
 #include "ui/headless_platform.h"
 #include "ui/latin1.h"
 #include "ui/png_export.h"
+#include "ui/route_view.h"
 #include "ui/status_panel.h"
 #include "ui/textes.h"
 
@@ -171,6 +175,14 @@ bool in_range(const char* arg, int low, int high, int& n) {
   return true;
 }
 
+const RectZone* route_button(const std::string& kind) {
+  if (kind == "offer") return &route_offer_zone;
+  if (kind == "back") return &route_back_zone;
+  if (kind == "forward") return &route_forward_zone;
+  if (kind == "out") return &route_out_zone;
+  return nullptr;
+}
+
 // The point NAME [ARG] in the game's coordinates.
 bool named_point(const std::string& name, const char* arg, Point& p) {
   HeadlessPlatform platform;
@@ -204,6 +216,9 @@ bool named_point(const std::string& name, const char* arg, Point& p) {
     p = middle(ticket_button(arg)->zone);
   } else if (name == "detective" && arg != nullptr && in_range(arg, 0, detective_count - 1, n)) {
     p = {detective_disc_zone(n).x, detective_disc_zone(n).y};  // like the ticket buttons beside it
+  } else if ((name == "route" || name == "route_edge") && arg != nullptr && route_button(arg) != nullptr) {
+    p = middle(*route_button(arg));
+    if (name == "route_edge") p.x = route_button(arg)->x;
   } else if (name == "station" && arg != nullptr && in_range(arg, 0, station_count - 1, n)) {
     p = make_board().station_coords[static_cast<std::size_t>(n)];
   } else {

@@ -820,6 +820,73 @@ async function phoneLayout(name, width, height, ratio) {
   await context.close();
 }
 
+// A game saved one move before its end as "Poursuite" (the computer fugitive, with taxi tickets only, at station 86,
+// the red detective the computer's at 17), loaded and played to its end, by clicks and keys on a
+// desktop and by taps on a phone: the end offers the fugitive's route, which shows from the load on,
+// steps back and forward by one move, and gives way to the menu.
+const endingRecord = '86-0-0-4-0-0/17-0-0-10-2/1-4-8-10-0/2-4-8-10-0/3-4-8-10-0/5-4-8-10-0/0/1/86.1/23/0';
+const endingFile = join(work, 'ending.sauv');
+writeFileSync(endingFile, Buffer.from(`Poursuite#${endingRecord}\n` + '#\n'.repeat(8), 'latin1'));
+const drawn = (path, kind) => helper('pixel', path, ...point('route_edge', kind)) === '000000';
+const reportChanged = (before) => (path) => helper('diff', before, path, 720, 195, 270, 60) !== '0';
+
+async function routeAfterTheGame(name, options, touch) {
+  const { context, page } = await launch(join(work, `profile-${name}`), options);
+  const press = (...at) => (touch ? tap(page, ...at) : click(page, ...at));
+  await page.goto(`${site}?muet`);
+  await page.waitForSelector('#importer:not([disabled])');
+  assert.match(await importFile(page, endingFile), /1 partie importée/);
+  if (touch) {
+    await tapElement(page, '#commencer');
+  } else {
+    await startHere(page);
+  }
+  await waiting(page);
+  await press('centre');
+  await expectScreen(page, `${name}-menu`, sameAs('menu_saves'));
+  await press('menu', 2);
+  await expectScreen(page, `${name}-load_list`, sameAs('load_list'));
+  if (touch) {
+    await screenKeyboard(page, '1');
+    await expectScreen(page, `${name}-load_question`, sameAs('load_question'));
+    await page.keyboard.insertText('c');
+  } else {
+    await key(page, '1');
+    await expectScreen(page, `${name}-load_question`, sameAs('load_question'));
+    await key(page, 'c');
+  }
+  const between = await expectScreen(page, `${name}-game`, redPrompt);
+  await press('map');
+  await expectScreen(page, `${name}-computer_fugitive`, promptChanged(between));
+  await press('map');
+  await expectScreen(page, `${name}-end`, (p) => drawn(p, 'offer') && !drawn(p, 'out'));
+  if (touch) {
+    await tap(page, 'route', 'offer');
+  } else {
+    await key(page, 't');
+  }
+  const whole = await expectScreen(page, `${name}-route`, (p) => drawn(p, 'out') && drawn(p, 'back'));
+  if (touch) {
+    await tap(page, 'route', 'back');
+  } else {
+    await key(page, 'ArrowLeft');
+  }
+  const start = await expectScreen(page, `${name}-route_start`, reportChanged(whole));
+  if (touch) {
+    await tap(page, 'route', 'forward');
+  } else {
+    await key(page, 'ArrowRight');
+  }
+  await expectScreen(page, `${name}-route_again`, (p) => !reportChanged(whole)(p) && reportChanged(start)(p));
+  if (touch) {
+    await tap(page, 'route', 'out');
+  } else {
+    await key(page, 'Escape');
+  }
+  await expectScreen(page, `${name}-menu_after`, sameAs('menu_saves'));
+  await context.close();
+}
+
 // Reload, back or closing during a game asks first; at the menu it does not.
 async function leavingAsks() {
   const { context, page } = await launch(join(work, 'profile-leaving'));
@@ -1120,6 +1187,8 @@ await phoneLandscape();
 await phoneLayout('phone-upright', 390, 844, 3);
 await phoneLayout('phone-sideways', 844, 390, 3);
 await phoneLayout('small-phone', 360, 740, 2);
+await routeAfterTheGame('route-desktop', {}, false);
+await routeAfterTheGame('route-phone', { ...phone, viewport: { width: 844, height: 390 } }, true);
 await leavingAsks();
 await soundAndFullScreen();
 await failures();

@@ -5,7 +5,8 @@
 // play a whole game to its end by clicks and taps on the game screen; the phone's page is reloaded
 // and the server killed (kill -9) and started again in the middle. Every frame the detectives'
 // devices receive is kept and checked: the fugitive's station is in none before it is public.
-// Also the form by taps alone on a phone held either way, and its way back to the start; the
+// Once it is over, every device, a watcher's included, gets the fugitive's route and shows it on the
+// map. Also the form by taps alone on a phone held either way, and its way back to the start; the
 // invitations' copy and share buttons, the creating device going to the game by itself once every
 // invited device has come, a watcher by the room's code, a link opened a second time, a wrong
 // link, the server unreachable for a while, and the time from a move on one device to its display on
@@ -31,6 +32,9 @@ const stations = [];
 for (let n = 0; n < 199; n++) stations.push(point('station', n));
 const tickets = Object.fromEntries(['metro', 'bus', 'taxi', 'black', 'double'].map((k) => [k, point('ticket', k)]));
 const discs = [0, 1, 2, 3, 4].map((d) => point('detective', d));
+// The buttons of the look back at the fugitive's route, and the left edges that are black when drawn.
+const routeButtons = Object.fromEntries(['offer', 'back', 'out'].map((k) => [k, point('route', k)]));
+const routeEdges = Object.fromEntries(['offer', 'out'].map((k) => [k, point('route_edge', k)]));
 // The room's form: the boxes of its lines 0 to 8, and the device boxes of the roles 0 to 5.
 const formLines = [0, 1, 2, 3, 4, 5, 6, 7, 8].map((n) => point('salon', n));
 const formDevices = [0, 1, 2, 3, 4, 5].map((n) => point('salon_appareil', n));
@@ -491,6 +495,47 @@ for (const d of [desktop, third, watcher, linkWatcher]) {
     for (const a of m.apparitions) assert.ok(a.coup === 0 || [3, 8, 13, 18, 24].includes(a.coup));
   }
 }
+
+// Every device, the fugitive's and the watchers' included, is told his route with the end, and never
+// before; on each the end offers to look at it (T on the desktop, taps and clicks on the others),
+// back by a move, and Escape or its button comes back to the end, where "Rejouer" still is.
+for (const d of [desktop, phone, third, watcher, linkWatcher]) {
+  for (const text of d.frames) {
+    const m = JSON.parse(text);
+    if (m.type !== 'vue') continue;
+    if (m.tour !== 'fin') {
+      assert.ok(!text.includes('trajet'), 'no route before the end');
+    } else {
+      const steps = m.fin.trajet.coups;
+      assert.ok(steps.length > 0 && steps[steps.length - 1].coup === m.coups_joues, 'the whole route at the end');
+    }
+  }
+}
+const edge = (d, kind) => d.page.evaluate(([x, y]) =>
+  Array.from(document.getElementById('vaurel').getContext('2d').getImageData(x, y, 1, 1).data.slice(0, 3)).join(),
+[routeEdges[kind][0], routeEdges[kind][1]]);
+const canvas = (d) => d.page.evaluate(() => document.getElementById('vaurel').toDataURL());
+async function lookBack(d, byKeys) {
+  await waiting(d);
+  await d.page.waitForFunction(([x, y]) => Array.from(document.getElementById('vaurel').getContext('2d')
+    .getImageData(x, y, 1, 1).data.slice(0, 3)).join() === '0,0,0', routeEdges.offer);
+  assert.equal(await edge(d, 'out'), '255,255,255', 'the end screen, with its offer');
+  if (byKeys) await d.page.keyboard.press('t'); else await press(d, routeButtons.offer);
+  await d.page.waitForFunction(([x, y]) => Array.from(document.getElementById('vaurel').getContext('2d')
+    .getImageData(x, y, 1, 1).data.slice(0, 3)).join() === '0,0,0', routeEdges.out);
+  await waiting(d);
+  const whole = await canvas(d);
+  if (byKeys) await d.page.keyboard.press('ArrowLeft'); else await press(d, routeButtons.back);
+  await d.page.waitForFunction((before) => document.getElementById('vaurel').toDataURL() !== before, whole);
+  if (byKeys) await d.page.keyboard.press('Escape'); else await press(d, routeButtons.out);
+  await d.page.waitForFunction(([x, y]) => Array.from(document.getElementById('vaurel').getContext('2d')
+    .getImageData(x, y, 1, 1).data.slice(0, 3)).join() === '255,255,255', routeEdges.out);
+  assert.equal(await edge(d, 'offer'), '0,0,0', 'back at the end, which offers the route again');
+}
+await lookBack(desktop, true);
+await lookBack(phone, false);
+await lookBack(watcher, false);
+assert.equal(await desktop.page.isVisible('#rejouer'), true, '"Rejouer" is still there');
 
 // From a move on one device to its display on the others.
 const sent = [];
