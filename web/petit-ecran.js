@@ -368,7 +368,9 @@
     keys.forEach(function(k) {
       var c = String.fromCharCode(k);
       var upper = c.toUpperCase();
-      if (naming || k == 27 || k == 13 || k == 8 || shown[upper]) return;
+      // Escape, Enter and Backspace have buttons of their own; the arrows (28, 29) and other
+      // codes under 32 type no character and have the screen's own buttons.
+      if (naming || k < 32 || shown[upper]) return;
       shown[upper] = true;
       var button = document.createElement('button');
       button.type = 'button';
