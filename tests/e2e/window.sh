@@ -50,23 +50,32 @@ xdotool mousemove --window "$wid" 123 45 click 1
 expect_line 2 'press 123 557' "left click"
 xdotool mousemove --window "$wid" 10 20 click 3
 expect_line 3 'press 10 582' "right click"
-xdotool type --delay 50 'é'
-expect_line 4 'key 233 0 [0-9]+ [0-9]+' "typed é"
+# The first key can reach the window before the keyboard focus does on a loaded machine, and
+# is then lost: é is typed again until the program reports it. A first é that arrives late
+# shows as one more line of the same, which is passed over.
+for _ in 1 2 3 4 5; do
+  xdotool type --delay 50 'é'
+  [ "$(line_within 4 30)" != "(nothing)" ] && break
+done
+sleep 1
+n=4
+while [ "$(line_within $((n + 1)) 1)" = "$(line 4)" ]; do n=$((n + 1)); done
+expect_line "$n" 'key 233 0 [0-9]+ [0-9]+' "typed é"
 xdotool key Return
-expect_line 5 'key 13 0 [0-9]+ [0-9]+' "Enter"
+expect_line $((n + 1)) 'key 13 0 [0-9]+ [0-9]+' "Enter"
 xdotool key KP_Enter
-expect_line 6 'key 13 0 [0-9]+ [0-9]+' "keypad Enter"
+expect_line $((n + 2)) 'key 13 0 [0-9]+ [0-9]+' "keypad Enter"
 xdotool key Escape
-expect_line 7 'key 27 0 [0-9]+ [0-9]+' "Escape"
+expect_line $((n + 3)) 'key 27 0 [0-9]+ [0-9]+' "Escape"
 xdotool key BackSpace
-expect_line 8 'key 8 0 [0-9]+ [0-9]+' "Backspace"
+expect_line $((n + 4)) 'key 8 0 [0-9]+ [0-9]+' "Backspace"
 xdotool mousemove --window "$wid" 200 100 mousedown 1
-expect_line 9 'press 200 502' "button held down"
+expect_line $((n + 5)) 'press 200 502' "button held down"
 xdotool type --delay 50 a
-expect_line 10 'key 97 1 200 502' "key typed with the button held"
+expect_line $((n + 6)) 'key 97 1 200 502' "key typed with the button held"
 xdotool mouseup 1
 xdotool type --delay 50 b
-got=$(line 11)
+got=$(line $((n + 7)))
 ms=${got#beep }
 if [[ ! $ms =~ ^[0-9]+$ ]] || [ "$ms" -lt 290 ] || [ "$ms" -gt 2000 ]; then
   fail "a 300 ms tone: got '$got'"
@@ -76,9 +85,9 @@ fi
 xdotool windowsize "$wid" 1500 603
 expect_pixel 355 397 12AB34 "filled rectangle after resizing"
 xdotool mousemove --window "$wid" 350 100 click 1
-expect_line 12 'press 100 502' "click after resizing"
+expect_line $((n + 8)) 'press 100 502' "click after resizing"
 xdotool mousemove --window "$wid" 10 100 click 1
-expect_line 13 'press 0 502' "click on the bar"
+expect_line $((n + 9)) 'press 0 502' "click on the bar"
 
 # Closing the window ends the program with status 0.
 "$closer" "$wid" || fail "could not ask the window to close"

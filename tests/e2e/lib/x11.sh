@@ -97,10 +97,14 @@ start_probe() {
   fi
 }
 
-# line N: waits until the probe's output has at least N lines; prints line N.
+# line N: waits up to 10 s until the probe's output has at least N lines; prints line N, or
+# "(nothing)". line_within N TENTHS waits up to TENTHS tenths of a second.
 line() {
+  line_within "$1" 100
+}
+line_within() {
   local n=$1
-  for _ in $(seq 100); do
+  for _ in $(seq "$2"); do
     if [ "$(wc -l <"$work/out")" -ge "$n" ]; then
       sed -n "${n}p" "$work/out"
       return 0
