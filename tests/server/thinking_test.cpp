@@ -112,7 +112,9 @@ TEST(Thinking, DecisionsMadeBesideThePlayTheGamesMadeInPlace) {
       for (const server::Action& a : room.actions) {
         const bool persons = a.kind != server::ActionKind::detectives_plan &&
                              (a.player >= 0 || room.configuration.fugitive_is_human);
-        if (persons) ASSERT_TRUE(server::play_action(t.board, in_place, server::all_seats(), a).accepted());
+        if (persons) {
+          ASSERT_TRUE(server::play_action(t.board, in_place, server::all_seats(), a).accepted());
+        }
       }
       EXPECT_EQ(in_place.actions, room.actions);
       EXPECT_EQ(in_place.game, room.game);
