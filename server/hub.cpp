@@ -11,14 +11,14 @@
 
 namespace vaurel::server {
 
-namespace {
-
-Reply error_reply(Hub& hub, ConnectionId from, ErrorMessage error, bool counts = true) {
+Reply error_reply(Hub& hub, ConnectionId from, const ErrorMessage& error, bool counts) {
   Reply r;
   r.messages.push_back(Outgoing{from, error_text(error)});
   if (counts && ++hub.errors[from] >= errors_before_close) r.close = true;
   return r;
 }
+
+namespace {
 
 // Every connection of the room gets its own view, made for it. While the fugitive's turn is in
 // progress (a double move begun, its first leg played), only his own device hears of it: the others get
@@ -99,7 +99,7 @@ void store_moves(Hub& hub, const Room& room, std::size_t first, std::int64_t now
 
 std::string new_code(const Hub& hub) {
   for (;;) {
-    std::string code = make_watch_code();
+    std::string code = make_watch_code(hub.random);
     if (hub.rooms.count(code) == 0) return code;
   }
 }
@@ -122,11 +122,11 @@ Reply create(Hub& hub, ConnectionId from, const CreateRequest& request, std::int
   std::vector<Device> devices;
   std::vector<std::string> tokens;
   for (const Seats& s : request.devices) {
-    tokens.push_back(make_token());
+    tokens.push_back(make_token(hub.random));
     devices.push_back(Device{s, *hash_token(tokens.back())});
   }
   const std::string code = new_code(hub);
-  Room room = make_room(*hub.board, code, make_seed(), request.configuration, std::move(devices), now,
+  Room room = make_room(*hub.board, code, make_seed(hub.random), request.configuration, std::move(devices), now,
                         hub.players, !hub.deferred);
   try {
     hub.store->add_room(stored_room(room));
@@ -140,6 +140,7 @@ Reply create(Hub& hub, ConnectionId from, const CreateRequest& request, std::int
   for (std::size_t d = 1; d < tokens.size(); ++d)
     invitations.push_back(Invitation{static_cast<int>(d), tokens[d]});
   Reply r;
+  r.room_made = true;
   r.messages.push_back(Outgoing{from, created_text(room, tokens[0], invitations)});
   hub.rooms.emplace(code, std::move(room));
   hub.presence.emplace(code, std::move(p));
@@ -240,7 +241,7 @@ Reply replay(Hub& hub, ConnectionId from, std::int64_t now) {
   if (room.round.stage != Stage::over) {
     return error_reply(hub, from, ErrorMessage{"partie_en_cours", "La partie n'est pas terminée."}, false);
   }
-  Room next = make_room(*hub.board, code, make_seed(), room.configuration, room.devices, now, hub.players,
+  Room next = make_room(*hub.board, code, make_seed(hub.random), room.configuration, room.devices, now, hub.players,
                         !hub.deferred);
   next.created = room.created;
   try {

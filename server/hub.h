@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "model/board.h"
+#include "server/protocol.h"
 #include "server/room.h"
+#include "server/secrets.h"
 #include "server/store.h"
 
 namespace vaurel::server {
@@ -25,10 +27,12 @@ struct Outgoing {
   std::string text;
 };
 
-// What to send after a message, and whether to close the connection that sent it.
+// What to send after a message, and whether to close the connection that sent it; `room_made`: the
+// message made a new room (what the limit of rooms per address counts).
 struct Reply {
   std::vector<Outgoing> messages;
   bool close = false;
+  bool room_made = false;
 };
 
 // A connection holds one device's seats in one room, or watches one room.
@@ -64,6 +68,9 @@ struct Thinking {
 struct Hub {
   const BoardGraph* board = nullptr;
   RoomStore* store = nullptr;
+  // Where the rooms' seeds, tokens and codes are drawn: system_random() in the server, a seeded source
+  // in tests. Needed only to make rooms and deal new games.
+  RandomSource random;
   ComputerPlayers players;
   std::map<std::string, Room> rooms;
   std::map<std::string, Presence> presence;
@@ -94,6 +101,10 @@ void adopt_room(Hub& hub, const StoredRoom& stored);
 bool unattended(const Hub& hub, const std::string& code);
 // The room leaves this server's memory, with no connection in it: another server may take it.
 void let_go(Hub& hub, const std::string& code);
+
+// The error to send a connection, counted among its faults unless `counts` is false (a fault of nobody's
+// on the device): the fifth closes it.
+Reply error_reply(Hub& hub, ConnectionId from, const ErrorMessage& error, bool counts = true);
 
 // `may_create`: whether the sender's address may make one more room now.
 Reply receive(Hub& hub, ConnectionId from, std::string_view text, std::int64_t now, bool may_create = true);

@@ -2,7 +2,10 @@
 
 #include <sodium.h>
 
+#include <memory>
 #include <stdexcept>
+
+#include "model/random.h"
 
 namespace vaurel::server {
 
@@ -31,10 +34,25 @@ void start_secrets() {
   if (sodium_init() < 0) throw std::runtime_error("libsodium ne peut pas démarrer");
 }
 
-std::string make_token() {
+RandomSource system_random() {
   start_secrets();
+  return {[](unsigned char* bytes, std::size_t size) { randombytes_buf(bytes, size); },
+          [](std::uint32_t bound) { return randombytes_uniform(bound); }};
+}
+
+RandomSource seeded_random(std::uint64_t seed) {
+  const auto generator = std::make_shared<Random>(make_random(seed));
+  return {[generator](unsigned char* bytes, std::size_t size) {
+            for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>(next_u32(*generator));
+          },
+          [generator](std::uint32_t bound) {
+            return static_cast<std::uint32_t>(draw_below(*generator, static_cast<int>(bound)));
+          }};
+}
+
+std::string make_token(const RandomSource& random) {
   unsigned char bytes[token_bytes];
-  randombytes_buf(bytes, sizeof bytes);
+  random.fill(bytes, sizeof bytes);
   std::string token = to_hex(bytes, sizeof bytes);
   sodium_memzero(bytes, sizeof bytes);
   return token;
@@ -62,11 +80,10 @@ std::optional<TokenHash> hash_from_hex(std::string_view hex) {
   return hash;
 }
 
-std::string make_watch_code() {
-  start_secrets();
+std::string make_watch_code(const RandomSource& random) {
   std::string code;
   for (std::size_t i = 0; i < watch_code_length; ++i) {
-    code += watch_code_alphabet[randombytes_uniform(static_cast<std::uint32_t>(watch_code_alphabet.size()))];
+    code += watch_code_alphabet[random.below(static_cast<std::uint32_t>(watch_code_alphabet.size()))];
   }
   return code;
 }
@@ -79,10 +96,11 @@ bool is_watch_code(std::string_view text) {
   return true;
 }
 
-std::uint64_t make_seed() {
-  start_secrets();
+std::uint64_t make_seed(const RandomSource& random) {
+  unsigned char bytes[sizeof(std::uint64_t)];
+  random.fill(bytes, sizeof bytes);
   std::uint64_t seed = 0;
-  randombytes_buf(&seed, sizeof seed);
+  for (unsigned char b : bytes) seed = seed << 8 | b;
   return seed;
 }
 

@@ -1,9 +1,11 @@
-// Seat tokens, their stored hashes, the rooms' watch codes and seeds: all drawn from the system's
-// random source, never from the game's generator, which a seed replays.
+// Seat tokens, their stored hashes, the rooms' watch codes and seeds: drawn from the random source the
+// hub is given, the system's in the server, a seeded one of the game's generator in tests (so that a
+// failing test replays from its printed seed). Never from a room's own generator, which its seed replays.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,8 +23,18 @@ struct TokenHash {
 // Fails (throws) when the library cannot reach the system's random source.
 void start_secrets();
 
+// Where secrets are drawn from: bytes, and a whole number uniform below a bound (at least 1).
+struct RandomSource {
+  std::function<void(unsigned char* bytes, std::size_t size)> fill;
+  std::function<std::uint32_t(std::uint32_t bound)> below;
+};
+// The system's random source, through libsodium: what the server draws its secrets from.
+RandomSource system_random();
+// The game's generator from a seed: the same seed draws the same secrets, for tests only.
+RandomSource seeded_random(std::uint64_t seed);
+
 // 128 random bits, as 32 lower-case hexadecimal digits.
-std::string make_token();
+std::string make_token(const RandomSource& random = system_random());
 // Nothing for text that is not exactly 32 hexadecimal digits.
 std::optional<TokenHash> hash_token(std::string_view token);
 // In constant time, so that the time of a refusal tells nothing of the stored hash.
@@ -34,9 +46,9 @@ std::optional<TokenHash> hash_from_hex(std::string_view hex);
 // The letters and digits of watch codes: none that reads like another (0 O, 1 I L).
 inline constexpr std::string_view watch_code_alphabet = "23456789ABCDEFGHJKMNPQRSTUVWXYZ";
 inline constexpr std::size_t watch_code_length = 8;
-std::string make_watch_code();
+std::string make_watch_code(const RandomSource& random = system_random());
 bool is_watch_code(std::string_view text);
 
-std::uint64_t make_seed();
+std::uint64_t make_seed(const RandomSource& random = system_random());
 
 }  // namespace vaurel::server

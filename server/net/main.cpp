@@ -287,7 +287,6 @@ struct Server {
     if (const JoinRequest* j = std::get_if<JoinRequest>(request)) code = j->room;
     if (const WatchRequest* w = std::get_if<WatchRequest>(request)) code = w->room;
     if (code.empty() || !is_watch_code(code) || hub.rooms.count(code) != 0) return std::nullopt;
-    Reply r;  // the device closes and tries again, as after a lost connection
     try {
       PostgresStore::Taking taking = front->take_room(code);
       if (taking.outcome == PostgresStore::Taking::Outcome::absent) return std::nullopt;
@@ -302,16 +301,17 @@ struct Server {
           return std::nullopt;  // unknown here, as on a restart
         }
       }
+      // The device closes and tries again, as after a lost connection.
       front->ask_for(code);
-      r.messages.push_back(Outgoing{
-          from, error_text(ErrorMessage{"salle_ailleurs",
-                                        "Cette partie est encore tenue par un autre serveur : nouvel essai."})});
+      return error_reply(
+          hub, from,
+          ErrorMessage{"salle_ailleurs", "Cette partie est encore tenue par un autre serveur : nouvel essai."},
+          false);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "vaurel-serveur : %s\n", e.what());
-      r.messages.push_back(Outgoing{
-          from, error_text(ErrorMessage{"stockage", "La partie n'a pas pu être lue : nouvel essai."})});
+      return error_reply(hub, from, ErrorMessage{"stockage", "La partie n'a pas pu être lue : nouvel essai."},
+                         false);
     }
-    return r;
   }
 
   // The room's last connection left: another instance may take it, once what it played is stored.
@@ -434,22 +434,15 @@ void Session::read() {
                                                "Trame binaire refusée : les messages sont du texte.");
       s.server.deliver(Reply{{}, true}, s);
     } else if (!take_message(s.allowance, s.server.options.messages_per_second, steady_seconds())) {
-      Reply r;
-      r.messages.push_back(
-          Outgoing{s.id, error_text(ErrorMessage{"trop_de_messages", "Trop de messages : ralentissez."})});
-      if (++s.server.hub.errors[s.id] >= errors_before_close) r.close = true;
-      s.server.deliver(r, s);
+      s.server.deliver(
+          error_reply(s.server.hub, s.id, ErrorMessage{"trop_de_messages", "Trop de messages : ralentissez."}),
+          s);
     } else {
-      const bool may = s.server.may_create(s.address);
-      const std::size_t rooms = s.server.hub.rooms.size();
       if (const std::optional<Reply> elsewhere = s.server.take_asked_room(s.id, text)) {
         s.server.deliver(*elsewhere, s);
       } else {
-        const std::size_t taken = s.server.hub.rooms.size();
-        const Reply r = receive(s.server.hub, s.id, text, unix_now(), may);
-        if (s.server.hub.rooms.size() > taken && taken == rooms) {
-          s.server.rooms_made[s.address].push_back(unix_now());
-        }
+        const Reply r = receive(s.server.hub, s.id, text, unix_now(), s.server.may_create(s.address));
+        if (r.room_made) s.server.rooms_made[s.address].push_back(unix_now());
         s.server.deliver(r, s);
       }
       s.server.think();
@@ -701,6 +694,7 @@ int run(int argc, char** argv) {
     return 1;
   }
   server.hub.board = &server.board;
+  server.hub.random = system_random();
   if (server.store) server.hub.store = server.store.get();
   if (server.store && server.store->needs_migration()) {
     // A store that kept only the human moves: its rooms are played once more by these computer players,

@@ -38,6 +38,7 @@ struct Committing {
   std::vector<std::string> faults;
 
   Committing() {
+    hub.random = server::seeded_random(1);
     hub.board = &board;
     hub.store = &commits.store();
   }
@@ -217,7 +218,8 @@ struct DiskThatMayRefuse {
   std::map<server::ConnectionId, std::vector<json::object>> inbox;
   std::optional<std::vector<server::QueuedWrite>> syncing;
 
-  DiskThatMayRefuse() {
+  explicit DiskThatMayRefuse(std::uint64_t seed = 1) {
+    hub.random = server::seeded_random(seed);
     hub.board = &board;
     hub.store = &commits.store();
   }
@@ -453,7 +455,7 @@ TEST(GroupCommit, RefusedBatchesAtRandomLeaveEveryRoomAsTheDiskHoldsIt) {
   int refusals = 0;
   std::size_t kept_moves = 0;
   for (int run = 0; run < 10; ++run) {
-    DiskThatMayRefuse t;
+    DiskThatMayRefuse t(seed + static_cast<std::uint64_t>(run));
     constexpr int rooms = 3;
     for (int r = 0; r < rooms; ++r) {
       t.send(10 * r + 1, create_message("humain", {"humain", "ordinateur", "humain", "absent", "absent"},

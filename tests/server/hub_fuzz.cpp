@@ -11,7 +11,7 @@ namespace vaurel::testing {
 namespace {
 
 struct Session {
-  HubFixture t;
+  HubFixture t;  // its secrets drawn from a fixed seed: a session depends on its input alone
   std::string room;
   std::vector<std::string> tokens;
   std::vector<bool> device_is_fugitive;

@@ -24,9 +24,11 @@ struct HubFixture {
   // Everything each connection was sent, decoded.
   std::map<server::ConnectionId, std::vector<json::object>> inbox;
 
-  HubFixture() {
+  // The hub's seeds, tokens and codes are drawn from `seed`: a randomised test gives its own, printed.
+  explicit HubFixture(std::uint64_t seed = 1) {
     hub.board = &board;
     hub.store = &store;
+    hub.random = server::seeded_random(seed);
   }
 
   server::Reply send(server::ConnectionId from, const std::string& text) {

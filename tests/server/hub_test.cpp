@@ -542,5 +542,27 @@ TEST(Hub, AnotherGameTheStoreRefusesLeavesTheGameThatEnded) {
   EXPECT_NE(t.store.rooms.at(room).seed, stored_seed);
 }
 
+// The rooms' seeds, tokens and codes come from the source the hub is given: the same seed makes the same
+// room, game and invitations, so that a failing test replays from its seed; another seed, others. The
+// reply says whether a room was made, for the limit of rooms per address.
+TEST(Hub, DrawsItsSecretsFromTheSourceItIsGiven) {
+  const auto made = [](std::uint64_t seed) {
+    HubFixture t(seed);
+    EXPECT_TRUE(t.send(1, create_message("humain", {"humain", "ordinateur", "absent", "absent", "absent"},
+                                         {device(true, {}), device(false, {0})}))
+                    .room_made);
+    // What is not made tells the network layer so too.
+    EXPECT_FALSE(t.send(2, create_message("ordinateur", {"ordinateur", "absent", "absent", "absent", "absent"},
+                                          {device(false, {})}))
+                     .room_made);
+    const server::Room& room = t.hub.rooms.begin()->second;
+    EXPECT_TRUE(server::is_watch_code(room.code));
+    return std::make_pair(json::serialize(t.inbox.at(1).front()), room.seed);
+  };
+  EXPECT_EQ(made(5), made(5));
+  EXPECT_NE(made(5).first, made(6).first);
+  EXPECT_NE(made(5).second, made(6).second);
+}
+
 }  // namespace
 }  // namespace vaurel

@@ -37,7 +37,7 @@ struct Simulation : HubFixture {
   long checked = 0;
 
   const char* level;
-  Simulation(std::uint64_t seed, const char* level) : random(make_random(seed)), level(level) {}
+  Simulation(std::uint64_t seed, const char* level) : HubFixture(seed), random(make_random(seed)), level(level) {}
 
   bool chance(int percent) { return draw_below(random, 100) < percent; }
 

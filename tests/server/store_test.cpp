@@ -298,7 +298,7 @@ void expect_same_room(const BoardGraph& board, const server::Room& a, const serv
 TEST(RoomStore, ARestartRebuildsEveryRoomFromItsMovesWithoutAskingTheComputer) {
   const std::uint64_t seed = test_seed();
   Random random = make_random(seed);
-  HubFixture t;
+  HubFixture t(seed);
   const std::vector<std::string> codes = play_rooms(t, random);
   server::Hub restarted;
   restarted.board = &t.board;
@@ -447,7 +447,7 @@ TEST(SqliteStore, ARefusedBatchIsDroppedWholeAndTheRoomReadBackAsStored) {
 // A server's life in a child process: a room of human detectives and a computer fugitive, each
 // accepted move reported on the pipe once the hub has answered, until the parent kills it.
 [[noreturn]] void play_until_killed(const fs::path& folder, int report, std::uint64_t seed) {
-  HubFixture t;
+  HubFixture t(seed);
   server::SqliteStore store(folder);
   t.hub.store = &store;
   Random random = make_random(seed);
