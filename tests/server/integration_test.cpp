@@ -190,7 +190,12 @@ TEST_F(Integration, RefusalsWrongTokensAndHostileMessagesAnswerAndTheServerLives
   binary.send("\x01\xff{");
   EXPECT_FALSE(binary.read());
   // A flood of moves, refused ones that are no fault by themselves: the rate limit answers, then closes.
-  Game flooded(server->port);
+  // On a server that allows few messages a second, so that the allowance runs out however slowly a
+  // loaded machine reads them.
+  std::vector<std::string> arguments = server_arguments(data.path, site.path);
+  arguments.insert(arguments.end(), {"--messages-par-seconde", "10"});  // in bursts of 20
+  ServerProcess strict(VAUREL_SERVER_BINARY, arguments);
+  Game flooded(strict.port);
   const std::string refused = json::serialize(json::object{{"v", 1},
                                                            {"type", "jouer"},
                                                            {"joueur", 0},
@@ -204,9 +209,10 @@ TEST_F(Integration, RefusalsWrongTokensAndHostileMessagesAnswerAndTheServerLives
     refusals += text_of(*m, "type") == "refus";
     slow_down += text_of(*m, "code") == "trop_de_messages";
   }
-  EXPECT_GE(refusals, 390);  // the burst of 400, less the join
+  EXPECT_GE(refusals, 19);  // the burst of 20, less the join
   EXPECT_EQ(slow_down, 5);
-  // The room goes on.
+  // The servers and the other room go on.
+  EXPECT_TRUE(strict.alive());
   EXPECT_TRUE(server->alive());
   Random random = make_random(3);
   EXPECT_TRUE(game.step(random));
