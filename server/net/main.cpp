@@ -15,6 +15,7 @@
 #include <boost/asio.hpp>
 #include <boost/beast.hpp>
 #include <boost/json.hpp>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "model/board.h"
 #include "server/group_commit.h"
@@ -56,11 +58,49 @@ std::int64_t unix_now() {
 }
 
 struct Server;
+struct HttpSession;
+
+// One connection counted under its address, from its accept (behind a trusted proxy, from its upgrade) to
+// its end, whether it is still HTTP or became a WebSocket: a handshake that never ends holds a place too.
+class AddressSlot {
+ public:
+  AddressSlot() = default;
+  AddressSlot(std::map<std::string, int>& counts, std::string address)
+      : counts_(&counts), address_(std::move(address)) {
+    ++counts[address_];
+  }
+  AddressSlot(AddressSlot&& other) noexcept
+      : counts_(std::exchange(other.counts_, nullptr)), address_(std::move(other.address_)) {}
+  AddressSlot& operator=(AddressSlot&& other) noexcept {
+    if (this != &other) {
+      release();
+      counts_ = std::exchange(other.counts_, nullptr);
+      address_ = std::move(other.address_);
+    }
+    return *this;
+  }
+  AddressSlot(const AddressSlot&) = delete;
+  AddressSlot& operator=(const AddressSlot&) = delete;
+  ~AddressSlot() { release(); }
+
+  bool counted() const { return counts_ != nullptr; }
+  const std::string& address() const { return address_; }
+
+ private:
+  void release() {
+    if (!counts_) return;
+    const auto it = counts_->find(address_);
+    if (it != counts_->end() && --it->second <= 0) counts_->erase(it);
+    counts_ = nullptr;
+  }
+  std::map<std::string, int>* counts_ = nullptr;
+  std::string address_;
+};
 
 // One WebSocket connection: reads messages one at a time, writes its queue in order.
 struct Session : std::enable_shared_from_this<Session> {
-  Session(Server& server, tcp::socket socket, std::string address, ConnectionId id)
-      : server(server), ws(std::move(socket)), address(std::move(address)), id(id) {}
+  Session(Server& server, tcp::socket socket, AddressSlot slot, ConnectionId id)
+      : server(server), ws(std::move(socket)), slot(std::move(slot)), address(this->slot.address()), id(id) {}
   ~Session();
 
   void start(http::request<http::string_body> request);
@@ -71,6 +111,7 @@ struct Session : std::enable_shared_from_this<Session> {
 
   Server& server;
   websocket::stream<beast::tcp_stream> ws;
+  AddressSlot slot;
   std::string address;
   ConnectionId id;
   beast::flat_buffer buffer;
@@ -86,6 +127,7 @@ struct Server {
   // hold sessions, whose end leaves the hub and the maps below.
   asio::io_context* io = nullptr;
   asio::steady_timer* sweeper = nullptr;
+  asio::steady_timer* accept_pause = nullptr;  // while no descriptor is left
   ServerOptions options;
   std::string reachable;  // the JSON answer of /adresses
   BoardGraph board = make_board();
@@ -102,6 +144,10 @@ struct Server {
   Hub hub;
   std::map<ConnectionId, std::weak_ptr<Session>> sessions;
   std::map<std::string, int> connections_by_address;
+  // Per address, the HTTP connections kept alive between requests, oldest first: a browser leaves a few
+  // open after a page. They give way to the address's next connection when it is at its limit; a
+  // handshake that never ends is never idle, and keeps its place.
+  std::map<std::string, std::deque<std::weak_ptr<HttpSession>>> idle_http;
   std::map<std::string, std::deque<std::int64_t>> rooms_made;  // creation times per address, last hour
   ConnectionId next_id = 1;
 
@@ -408,7 +454,6 @@ Session::~Session() {
   if (!left.empty()) server.deliver(Reply{std::move(left), false}, id);
   if (!room.empty()) server.let_go_if_unattended(room);
   server.sessions.erase(id);
-  if (--server.connections_by_address[address] <= 0) server.connections_by_address.erase(address);
 }
 
 void Session::start(http::request<http::string_body> request) {
@@ -528,8 +573,32 @@ bool origin_allowed(const Server& server, const http::request<http::string_body>
 
 // One HTTP connection: pages, or the handshake that turns it into a WebSocket session.
 struct HttpSession : std::enable_shared_from_this<HttpSession> {
-  HttpSession(Server& server, tcp::socket socket, std::string address)
-      : server(server), stream(std::move(socket)), address(std::move(address)) {}
+  HttpSession(Server& server, tcp::socket socket, std::string address, AddressSlot slot)
+      : server(server), stream(std::move(socket)), address(std::move(address)), slot(std::move(slot)) {}
+  ~HttpSession() {
+    if (!slot.counted()) return;
+    const auto it = server.idle_http.find(slot.address());
+    if (it == server.idle_http.end()) return;
+    std::erase_if(it->second, [](const std::weak_ptr<HttpSession>& w) { return w.expired(); });
+    if (it->second.empty()) server.idle_http.erase(it);
+  }
+
+  // Between two requests of a connection kept alive: it may give way to another of its address.
+  void wait_idle() {
+    idle = true;
+    if (slot.counted()) {
+      std::deque<std::weak_ptr<HttpSession>>& waiting = server.idle_http[slot.address()];
+      std::erase_if(waiting, [](const std::weak_ptr<HttpSession>& w) { return w.expired(); });
+      waiting.push_back(weak_from_this());
+    }
+    read();
+  }
+  void give_way() {
+    slot = AddressSlot();
+    beast::error_code ignored;
+    stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+    stream.close();
+  }
 
   void read() {
     parser.emplace();
@@ -537,6 +606,7 @@ struct HttpSession : std::enable_shared_from_this<HttpSession> {
     parser->body_limit(1024);
     stream.expires_after(std::chrono::seconds(30));
     http::async_read(stream, buffer, *parser, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      self->idle = false;
       if (!ec) self->handle(parser_release(*self));
     });
   }
@@ -555,7 +625,7 @@ struct HttpSession : std::enable_shared_from_this<HttpSession> {
                           self->stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
                           return;
                         }
-                        self->read();
+                        self->wait_idle();
                       });
   }
 
@@ -581,14 +651,17 @@ struct HttpSession : std::enable_shared_from_this<HttpSession> {
         if (!forwarded.empty()) forwarded += ',';
         forwarded.append(field->value().data(), field->value().size());
       }
-      const std::string client = client_address(address, forwarded, server.options.proxies);
-      if (server.connections_by_address[client] >= server.options.connections_per_address) {
-        return text_reply(request, http::status::too_many_requests,
-                          "Trop de connexions depuis cette adresse.\n");
+      // A connection counted since its accept keeps its place; one from a proxy takes its client's now.
+      if (!slot.counted()) {
+        const std::string client = client_address(address, forwarded, server.options.proxies);
+        if (server.connections_by_address[client] >= server.options.connections_per_address) {
+          return text_reply(request, http::status::too_many_requests,
+                            "Trop de connexions depuis cette adresse.\n");
+        }
+        slot = AddressSlot(server.connections_by_address, client);
       }
-      ++server.connections_by_address[client];
       const ConnectionId id = server.next_id++;
-      auto session = std::make_shared<Session>(server, stream.release_socket(), client, id);
+      auto session = std::make_shared<Session>(server, stream.release_socket(), std::move(slot), id);
       server.sessions[id] = session;
       session->start(std::move(request));
       return;
@@ -640,21 +713,73 @@ struct HttpSession : std::enable_shared_from_this<HttpSession> {
   Server& server;
   beast::tcp_stream stream;
   std::string address;
+  AddressSlot slot;  // none for a trusted proxy's connection, counted under its client once upgraded
   beast::flat_buffer buffer;
   std::optional<http::request_parser<http::string_body>> parser;
+  bool idle = false;
 };
+
+// Over its address's limit, a connection is told so at once and closed, before it can hold a descriptor.
+void refuse_connection(tcp::socket socket) {
+  static const std::string text = "Trop de connexions depuis cette adresse.\n";
+  static const std::string response = "HTTP/1.1 429 Too Many Requests\r\nServer: vaurel-serveur\r\n"
+                                      "Content-Type: text/plain; charset=utf-8\r\nContent-Length: " +
+                                      std::to_string(text.size()) + "\r\nConnection: close\r\n\r\n" + text;
+  auto refused = std::make_shared<tcp::socket>(std::move(socket));
+  asio::async_write(*refused, asio::buffer(response), [refused](beast::error_code, std::size_t) {
+    beast::error_code ignored;
+    refused->shutdown(tcp::socket::shutdown_both, ignored);
+  });
+}
+
+// Out of descriptors (or of kernel memory for sockets), the waiting connection stays in the listen queue:
+// accepting again at once would fail again at once, so the server waits a little, and resumes as soon
+// as connections that end have given some back.
+bool out_of_descriptors(const beast::error_code& ec) {
+  return ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space || ec == asio::error::no_memory ||
+         ec == beast::errc::make_error_code(beast::errc::too_many_files_open_in_system);
+}
 
 void accept(Server& server, tcp::acceptor& acceptor) {
   acceptor.async_accept(
       asio::make_strand(*server.io), [&server, &acceptor](beast::error_code ec, tcp::socket socket) {
+        if (ec == asio::error::operation_aborted) return;
+        if (out_of_descriptors(ec)) {
+          server.accept_pause->expires_after(std::chrono::milliseconds(100));
+          server.accept_pause->async_wait([&server, &acceptor](beast::error_code e) {
+            if (!e) accept(server, acceptor);
+          });
+          return;
+        }
         if (!ec) {
           beast::error_code e;
           const tcp::endpoint peer = socket.remote_endpoint(e);
           // A view is one write: sent at once, not held back waiting for the last one's acknowledgement.
           beast::error_code ignored;
           socket.set_option(tcp::no_delay(true), ignored);
-          if (!e)
-            std::make_shared<HttpSession>(server, std::move(socket), peer.address().to_string())->read();
+          if (!e) {
+            const std::string address = client_address(peer.address().to_string(), {}, server.options.proxies);
+            const std::vector<std::string>& proxies = server.options.proxies;
+            AddressSlot slot;
+            if (std::find(proxies.begin(), proxies.end(), address) == proxies.end()) {
+              std::deque<std::weak_ptr<HttpSession>>& waiting = server.idle_http[address];
+              while (server.connections_by_address[address] >= server.options.connections_per_address &&
+                     !waiting.empty()) {
+                const std::shared_ptr<HttpSession> kept = waiting.front().lock();
+                waiting.pop_front();
+                if (kept && kept->idle) kept->give_way();
+              }
+              if (waiting.empty()) server.idle_http.erase(address);
+              if (server.connections_by_address[address] >= server.options.connections_per_address) {
+                refuse_connection(std::move(socket));
+                accept(server, acceptor);
+                return;
+              }
+              slot = AddressSlot(server.connections_by_address, address);
+            }
+            std::make_shared<HttpSession>(server, std::move(socket), peer.address().to_string(), std::move(slot))
+                ->read();
+          }
         }
         accept(server, acceptor);
       });
@@ -735,6 +860,8 @@ int run(int argc, char** argv) {
   server.sweeper = &sweeper;
   asio::steady_timer disk_retry(io);
   server.disk_retry = &disk_retry;
+  asio::steady_timer accept_pause(io);
+  server.accept_pause = &accept_pause;
   server.sweep();
   tcp::acceptor acceptor(io);
   try {

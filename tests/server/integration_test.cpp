@@ -2,6 +2,7 @@
 // hostile messages, and a server killed with SIGKILL in the middle of games and started again.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
@@ -324,6 +325,98 @@ TEST_F(Integration, AnAddressOpensSoManyConnectionsAndMakesSoManyRoomsAnHour) {
     if (!again) ::usleep(20000);
   }
   EXPECT_TRUE(again);
+}
+
+// A TCP connection that opens and says nothing (a handshake never made) holds a place of its address as
+// a game's connection does: a few of them do not keep everyone else out.
+TEST_F(Integration, AHandshakeNotYetMadeHoldsAPlaceOfItsAddress) {
+  std::vector<std::string> arguments = server_arguments(data.path, site.path);
+  arguments.insert(arguments.end(), {"--connexions-par-adresse", "3"});
+  ServerProcess strict(VAUREL_SERVER_BINARY, arguments);
+  boost::asio::io_context io;
+  std::vector<std::unique_ptr<boost::asio::ip::tcp::socket>> silent;
+  for (int i = 0; i < 3; ++i) {
+    silent.push_back(std::make_unique<boost::asio::ip::tcp::socket>(io));
+    silent.back()->connect({boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(strict.port)});
+  }
+  Client refused;
+  EXPECT_TRUE(refused.connect(strict.port));  // HTTP 429
+  silent.pop_back();
+  bool again = false;
+  for (int tries = 0; tries < 50 && !again; ++tries) {
+    Client next;
+    again = !next.connect(strict.port);
+    if (!again) ::usleep(20000);
+  }
+  EXPECT_TRUE(again);
+}
+
+// A browser keeps a few connections open after a page: at the address's limit, such a connection between
+// two requests gives way to the next one, where a handshake never made does not.
+TEST_F(Integration, AConnectionKeptAliveAfterAPageGivesWayAtTheLimit) {
+  std::vector<std::string> arguments = server_arguments(data.path, site.path);
+  arguments.insert(arguments.end(), {"--connexions-par-adresse", "2"});
+  ServerProcess strict(VAUREL_SERVER_BINARY, arguments);
+  boost::asio::io_context io;
+  beast::tcp_stream kept(io);
+  kept.connect({boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(strict.port)});
+  beast::http::request<beast::http::empty_body> request(beast::http::verb::get, "/", 11);
+  request.set(beast::http::field::host, "127.0.0.1");
+  request.keep_alive(true);
+  beast::http::write(kept, request);
+  beast::flat_buffer buffer;
+  beast::http::response<beast::http::string_body> page;
+  beast::http::read(kept, buffer, page);
+  ASSERT_EQ(page.result(), beast::http::status::ok);
+  ASSERT_TRUE(page.keep_alive());
+  boost::asio::ip::tcp::socket silent(io);
+  silent.connect({boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(strict.port)});
+  Client game;
+  EXPECT_FALSE(game.connect(strict.port));  // in the place of the page's connection
+  Client more;
+  EXPECT_TRUE(more.connect(strict.port));  // the silent one and the game's hold both places
+}
+
+// With no descriptor left, the server leaves the waiting connections in the listen queue without
+// spinning on them, and serves them once connections that end have given descriptors back.
+TEST_F(Integration, WithNoDescriptorLeftTheServerWaitsWithoutSpinningAndThenServes) {
+  ServerProcess limited(VAUREL_SERVER_BINARY, server_arguments(data.path, site.path));
+  const auto served = [&limited] {
+    Client next;
+    if (next.connect(limited.port)) return std::optional<json::object>();
+    next.send(json::object{{"v", 1}, {"type", "regarder"}, {"salle", "ZZZZZZZZ"}});
+    return next.read();
+  };
+  // Someone is served first. (Built with the sanitizers, the server then has checked the type of the
+  // errors it makes, a check that needs a descriptor of its own and could not be made once none is left.)
+  const std::optional<json::object> first = served();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(text_of(*first, "code"), "salle_inconnue");
+  int open_now = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/" + std::to_string(limited.pid) + "/fd"))
+    ++open_now;
+  const rlimit few{static_cast<rlim_t>(open_now + 4), static_cast<rlim_t>(open_now + 4)};
+  ASSERT_EQ(::prlimit(limited.pid, RLIMIT_NOFILE, &few, nullptr), 0);
+  boost::asio::io_context io;
+  std::vector<std::unique_ptr<boost::asio::ip::tcp::socket>> silent;
+  for (int i = 0; i < 20; ++i) {
+    silent.push_back(std::make_unique<boost::asio::ip::tcp::socket>(io));
+    silent.back()->connect({boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(limited.port)});
+  }
+  ::usleep(300000);
+  const double before = process_cpu_seconds(limited.pid);
+  ::usleep(1000000);
+  const double used = process_cpu_seconds(limited.pid) - before;
+  EXPECT_GE(before, 0);
+  EXPECT_LT(used, 0.25) << "seconds of processor in one second of waiting";
+  silent.clear();
+  std::optional<json::object> answer;
+  for (int tries = 0; tries < 100 && !answer; ++tries) {
+    answer = served();
+    if (!answer) ::usleep(20000);
+  }
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(text_of(*answer, "code"), "salle_inconnue");
 }
 
 // Behind a trusted proxy, each player's address has its own limit; from anyone else the header is not

@@ -64,6 +64,26 @@ struct ServerProcess {
   bool alive() const { return pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0; }
 };
 
+// The processor time a process has used so far, user and system, in seconds.
+inline double process_cpu_seconds(pid_t pid) {
+  FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+  if (!f) return -1;
+  char text[1024] = {};
+  const std::size_t n = std::fread(text, 1, sizeof text - 1, f);
+  std::fclose(f);
+  const char* fields = std::strrchr(text, ')');
+  if (!fields || n == 0) return -1;
+  // Past the state, the 11th and 12th numbers are utime and stime, in clock ticks.
+  long long values[13] = {};
+  char state = 0;
+  if (std::sscanf(fields + 2, "%c %lld %lld %lld %lld %lld %lld %lld %lld %lld %lld %lld %lld", &state, &values[0],
+                  &values[1], &values[2], &values[3], &values[4], &values[5], &values[6], &values[7], &values[8],
+                  &values[9], &values[10], &values[11]) != 13) {
+    return -1;
+  }
+  return static_cast<double>(values[10] + values[11]) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 
