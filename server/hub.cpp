@@ -287,7 +287,7 @@ Reply decided(Hub& hub, const DecisionResult& result, std::int64_t now) {
   Room before = room;
   room.decision = 0;
   room.shown.thinking_seconds.reset();
-  play_decision(*hub.board, room, result.moves);
+  play_decision(*hub.board, room, result.moves, result.readings);
   try {
     store_moves(hub, room, before.actions.size(), now);
   } catch (const std::exception&) {

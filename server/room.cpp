@@ -132,6 +132,7 @@ void settle(const BoardGraph& board, Room& room) {
   for (;;) {
     if (room.round.stage == Stage::round_done) {
       room.round = begin_round(room.game);
+      room.round.readings_put_off = true;
       room.turn_start_moves = room.game.moves_made;
       continue;
     }
@@ -192,8 +193,23 @@ Refusal apply(const BoardGraph& board, Room& room, const Action& a) {
   return r;
 }
 
+// The readings the room put off, as a decision beside it worked them out, or worked out now.
+void settle_room_readings(const BoardGraph& board, Room& room, const std::optional<Readings>& readings) {
+  if (!room.round.readings_due) return;
+  if (!readings) {
+    settle_readings(board, room.game, room.round);
+    return;
+  }
+  room.game.reading = readings->reading;
+  room.game.rules_reading = readings->rules_reading;
+  room.round.forecast = readings->forecast;
+  room.round.readings_due = false;
+}
+
 // Plays a move and keeps it, with the generator as it must be after it.
-Refusal record(const BoardGraph& board, Room& room, const Action& a) {
+Refusal record(const BoardGraph& board, Room& room, const Action& a,
+               const std::optional<Readings>& readings = std::nullopt) {
+  settle_room_readings(board, room, readings);
   const bool fugitive_turn = room.round.stage == Stage::fugitive;
   const Refusal r = apply(board, room, a);
   if (r != Refusal::accepted) return r;
@@ -215,6 +231,9 @@ Room deal_room(const BoardGraph& board, const std::string& code, std::uint64_t s
   room.random = make_random(seed);
   deal_new_game(board, room.game, configuration, room.random);
   room.round = begin_round(room.game);
+  // The expert's readings at the end of the fugitive's turn are worked out with the detectives' next
+  // decision: beside the room when it is handed out.
+  room.round.readings_put_off = true;
   room.turn_start_moves = room.game.moves_made;
   room.shown.report = play_start_report_text(room.game.moves_made);
   settle(board, room);
@@ -241,8 +260,17 @@ namespace {
 // The computer's decision where it is to play: the same calls on the room itself or on a request's copies,
 // so that a seed plays the same game wherever it is decided.
 std::vector<Action> decision_on(const BoardGraph& board, const GameState& game, const Round& round,
-                                Random random, const ComputerPlayers& players) {
+                                Random random, const ComputerPlayers& players,
+                                std::optional<Readings>* readings = nullptr) {
   std::vector<Action> decision;
+  if (round.stage == Stage::detectives && round.readings_due && readings) {
+    // The readings put off, worked out on copies first: the plan reads them.
+    GameState read = game;
+    Round settled = round;
+    settle_readings(board, read, settled);
+    *readings = Readings{read.reading, read.rules_reading, settled.forecast};
+    return decision_on(board, read, settled, random, players);
+  }
   if (round.stage == Stage::detectives) {
     Action plan;
     plan.kind = ActionKind::detectives_plan;
@@ -284,11 +312,13 @@ DecisionResult decide(const BoardGraph& board, const DecisionRequest& request, c
   result.room = request.room;
   result.number = request.number;
   result.kind = request.kind;
-  result.moves = decision_on(board, request.game, request.round, request.random, players);
+  result.moves = decision_on(board, request.game, request.round, request.random, players, &result.readings);
   return result;
 }
 
-void play_decision(const BoardGraph& board, Room& room, const std::vector<Action>& decision) {
+void play_decision(const BoardGraph& board, Room& room, const std::vector<Action>& decision,
+                   const std::optional<Readings>& readings) {
+  settle_room_readings(board, room, readings);
   for (const Action& a : decision) require_accepted(record(board, room, a));
 }
 

@@ -128,11 +128,20 @@ struct DecisionRequest {
   Random random;
 };
 
+// The expert's readings of the fugitive's turn and the forecast of the detectives' (see Round), put off
+// as his turn ended and worked out with the detectives' next decision, beside the room.
+struct Readings {
+  FugitiveReading reading;
+  FugitiveReading rules_reading;
+  DetectivesForecast forecast;
+};
+
 struct DecisionResult {
   std::string room;
   std::uint64_t number = 0;
   DecisionKind kind = DecisionKind::fugitive;
   std::vector<Action> moves;  // as computer_decision gives them, each with the generator after it
+  std::optional<Readings> readings;  // those the room had put off, worked out before deciding
   double seconds = 0;         // how long it took, where that was measured
 };
 
@@ -159,8 +168,10 @@ bool computer_to_play(const Room& room);
 // it; none when a person is to play or the game is over. Reads the room only.
 std::vector<Action> computer_decision(const BoardGraph& board, const Room& room,
                                       const ComputerPlayers& players);
-// Plays a decision computer_decision gave for this very position; throws if the rules refuse it.
-void play_decision(const BoardGraph& board, Room& room, const std::vector<Action>& decision);
+// Plays a decision computer_decision gave for this very position; throws if the rules refuse it. The
+// readings the room put off are taken from `readings` where given, else worked out here.
+void play_decision(const BoardGraph& board, Room& room, const std::vector<Action>& decision,
+                   const std::optional<Readings>& readings = std::nullopt);
 // The decision the computer is to make in the room, on copies; the computer must be to play.
 DecisionRequest decision_request(const Room& room);
 // Works a request out: computer_decision on the request's copies. Reads nothing but the request and the

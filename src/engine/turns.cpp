@@ -59,19 +59,14 @@ void end_fugitive_turn(const BoardGraph& board, GameState& game, Round& round) {
     end_game(round, GameEnd::fugitive_on_detective, *d);
     return;
   }
-  if (reads_fugitive_play(game)) {
-    GameState at_start = game;
-    at_start.fugitive = round.fugitive_at_start;
-    at_start.possible_locations = round.possible_at_start;
-    at_start.moves_made = round.moves_at_start;
-    read_fugitive_turn(board, game, at_start, round.legs);
-  }
   round.stage = Stage::detectives;
   round.to_move.clear();
   for (int d = 0; d < detective_count; ++d) {
     if (in_play(game, d)) round.to_move.push_back(d);
   }
-  if (reads_detectives_play(game)) round.forecast = forecast_detectives(board, game);
+  if (!reads_fugitive_play(game) && !reads_detectives_play(game)) return;
+  round.readings_due = true;
+  if (!round.readings_put_off) settle_readings(board, game, round);
 }
 
 bool still_to_move(const Round& round, int detective) {
@@ -97,6 +92,20 @@ Refusal check_detective_move(const BoardGraph& board, const GameState& game, con
 
 void require_accepted(Refusal refusal) {
   if (refusal != Refusal::accepted) throw std::logic_error("cas impossible");
+}
+
+void settle_readings(const BoardGraph& board, GameState& game, Round& round) {
+  if (!round.readings_due) return;
+  round.readings_due = false;
+  // The detectives' reading of his turn, then the expert fugitive's forecast of theirs.
+  if (reads_fugitive_play(game)) {
+    GameState at_start = game;
+    at_start.fugitive = round.fugitive_at_start;
+    at_start.possible_locations = round.possible_at_start;
+    at_start.moves_made = round.moves_at_start;
+    read_fugitive_turn(board, game, at_start, round.legs);
+  }
+  if (reads_detectives_play(game)) round.forecast = forecast_detectives(board, game);
 }
 
 Round begin_round(const GameState& game) {
@@ -212,6 +221,12 @@ DetectivesPass detectives_pass_with(const BoardGraph& board, const GameState& ga
 
 DetectivesPass plan_detectives_pass(const BoardGraph& board, const GameState& game, const Round& round,
                                     Random& random) {
+  if (round.readings_due) {
+    GameState read = game;
+    Round settled = round;
+    settle_readings(board, read, settled);
+    return plan_detectives_pass(board, read, settled, random);
+  }
   DetectivesPass pass = detectives_pass_with(board, game, round, JointMove{});
   if (round.stage != Stage::detectives) return pass;
   // Planned at every pass, human detectives or not, so that a seed draws the same numbers whoever plays.
@@ -221,6 +236,7 @@ DetectivesPass plan_detectives_pass(const BoardGraph& board, const GameState& ga
 
 Refusal play_detective_move(const BoardGraph& board, GameState& game, Round& round, int detective,
                             Move move) {
+  if (round.stage == Stage::detectives) settle_readings(board, game, round);
   if (const Refusal r = check_detective_move(board, game, round, detective, move); r != Refusal::accepted) {
     return r;
   }
@@ -235,6 +251,7 @@ Refusal play_detective_move(const BoardGraph& board, GameState& game, Round& rou
 Refusal play_computer_detectives(const BoardGraph& board, GameState& game, Round& round,
                                  const JointMove& plan) {
   if (round.stage != Stage::detectives) return Refusal::not_his_turn;
+  settle_readings(board, game, round);
   // The joint move is checked whole before any of it is played; its stations must differ.
   for (int d = 0; d < detective_count; ++d) {
     if (!plan[d]) continue;

@@ -40,6 +40,11 @@ struct Round {
   int moves_at_start = 0;
   // The detectives' turn: what the expert fugitive expected them to play, for his reading of their play.
   DetectivesForecast forecast;
+  // Whoever plays the rounds may put off those readings as his turn ends (`readings_put_off`, for all the
+  // rounds it begins), to work them out elsewhere than where the moves are played: they are then due
+  // (`readings_due`) until settle_readings, which the detectives' moves and plan call first.
+  bool readings_put_off = false;
+  bool readings_due = false;
   // The detectives' turn: those in play who have not moved yet, in increasing order.
   std::vector<int> to_move;
   GameEnd end = GameEnd::none;
@@ -92,6 +97,10 @@ Refusal play_fugitive_turn(const BoardGraph& board, GameState& game, Round& roun
 
 // The computer fugitive's choice, in the form play_fugitive_turn takes.
 std::vector<Move> computer_fugitive_choice(const BoardGraph& board, const GameState& game, Random& random);
+
+// The readings put off at the end of the fugitive's turn, worked out now: the same as had they been made
+// then, since nothing moves before the detectives' first plan. Nothing when none are due.
+void settle_readings(const BoardGraph& board, GameState& game, Round& round);
 
 // One pass of the detectives' turn: who may move now, and the computer detectives' plan, drawn afresh
 // at every pass so that it answers the positions the human detectives left. The human detectives move

@@ -211,6 +211,56 @@ TEST(TurnEngine, ASeedReplaysTheSameGame) {
   }
 }
 
+// The expert's readings put off as the fugitive's turn ends are not made by his move; settled later, at the
+// detectives' first plan, they are those made at once, and the game goes on the same, round after round.
+TEST(TurnEngine, ReadingsPutOffUntilTheDetectivesPlanAreTheReadingsMadeAtOnce) {
+  const GameConfiguration config{false, {computer, computer, absent, computer, absent}, true, true,
+                                 ComputerLevel::expert};
+  for (std::uint64_t seed : {3U, 8U}) {
+    SCOPED_TRACE(seed);
+    Random a = make_random(seed);
+    Random b = make_random(seed);
+    GameState at_once;
+    GameState put_off;
+    deal_new_game(board(), at_once, config, a);
+    deal_new_game(board(), put_off, config, b);
+    int rounds = 0;
+    int differed = 0;  // turns whose readings, put off, were not yet those made at once
+    for (; rounds < 6; ++rounds) {
+      Round now = begin_round(at_once);
+      Round later = begin_round(put_off);
+      later.readings_put_off = true;
+      if (now.stage == Stage::over) break;
+      const std::vector<Move> legs = computer_fugitive_choice(board(), at_once, a);
+      EXPECT_EQ(computer_fugitive_choice(board(), put_off, b), legs);
+      const GameState before = put_off;
+      ASSERT_EQ(play_fugitive_turn(board(), at_once, now, legs), Refusal::accepted);
+      ASSERT_EQ(play_fugitive_turn(board(), put_off, later, legs), Refusal::accepted);
+      if (now.stage != Stage::detectives) break;
+      // His move read nothing: both readings wait, with the forecast of the detectives' play.
+      EXPECT_TRUE(later.readings_due);
+      EXPECT_EQ(put_off.reading, before.reading);
+      EXPECT_EQ(put_off.rules_reading, before.rules_reading);
+      EXPECT_EQ(later.forecast, DetectivesForecast{});
+      differed += !(at_once.reading == put_off.reading) || !(at_once.rules_reading == put_off.rules_reading);
+      // The plan reads them from a copy of its own; the detectives' move settles them in the game.
+      const DetectivesPass plan_now = plan_detectives_pass(board(), at_once, now, a);
+      EXPECT_EQ(plan_detectives_pass(board(), put_off, later, b).plan, plan_now.plan);
+      EXPECT_TRUE(later.readings_due);
+      ASSERT_EQ(play_computer_detectives(board(), at_once, now, plan_now.plan), Refusal::accepted);
+      ASSERT_EQ(play_computer_detectives(board(), put_off, later, plan_now.plan), Refusal::accepted);
+      EXPECT_FALSE(later.readings_due);
+      EXPECT_EQ(put_off, at_once);
+      EXPECT_EQ(later.forecast, now.forecast);
+      play_computer_round(board(), at_once, now, a);
+      play_computer_round(board(), put_off, later, b);
+      ASSERT_EQ(put_off, at_once);
+    }
+    EXPECT_GE(rounds, 3);
+    EXPECT_GT(differed, 0);
+  }
+}
+
 // Station 18 has two taxi links only, to 17 and 21; 21 goes on by taxi to 18, 32 and 22.
 
 TEST(TurnEngine, TheFugitivesTurnEndsAfterOneLegOrTheSecondLegOfADoubleMove) {

@@ -64,9 +64,11 @@ TEST(Thinking, DecisionsMadeBesideThePlayTheGamesMadeInPlace) {
     const char* level;
     bool human_fugitive;
     bool reversed;
+    int steps = 400;  // the expert's games are cut short: his readings begin with the first turn
   };
-  const std::vector<Case> cases = {
-      {"debutant", true, false}, {"debutant", false, true}, {"confirme", true, true}, {"confirme", false, false}};
+  const std::vector<Case> cases = {{"debutant", true, false}, {"debutant", false, true},
+                                   {"confirme", true, true},  {"confirme", false, false},
+                                   {"expert", true, false, 5}, {"expert", false, true, 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.level) + (c.human_fugitive ? ", human fugitive" : ", computer fugitive"));
     Deferred t;
@@ -89,7 +91,7 @@ TEST(Thinking, DecisionsMadeBesideThePlayTheGamesMadeInPlace) {
     ASSERT_EQ(t.hub.rooms.size(), 2u);
     Random random = make_random(11);
     int decisions = 0;
-    for (int step = 0; step < 400; ++step) {
+    for (int step = 0; step < c.steps; ++step) {
       decisions += t.think(c.reversed);
       bool moved = false;
       for (server::ConnectionId d : {1, 2, 11, 12}) {
@@ -101,10 +103,13 @@ TEST(Thinking, DecisionsMadeBesideThePlayTheGamesMadeInPlace) {
       }
       if (!moved) break;
     }
+    decisions += t.think(c.reversed);
     EXPECT_GE(decisions, 4);
     for (const std::string& code : rooms) {
       const server::Room& room = t.hub.rooms.at(code);
-      EXPECT_EQ(room.round.stage, Stage::over);
+      if (c.steps == 400) {
+        EXPECT_EQ(room.round.stage, Stage::over);
+      }
       EXPECT_FALSE(server::computer_to_play(room));
       // The same seed and the same persons' moves, with every decision made in place.
       server::Room in_place = server::make_room(t.board, code, room.seed, room.configuration, room.devices,
@@ -123,6 +128,50 @@ TEST(Thinking, DecisionsMadeBesideThePlayTheGamesMadeInPlace) {
       EXPECT_EQ(t.store.rooms.at(code).actions, room.actions);
     }
   }
+}
+
+// The expert detectives' reading of a person's turn is no part of playing his move: the room plays it
+// and waits, and the reading is made with their plan, beside the room, which takes it as it comes back.
+TEST(Thinking, TheExpertsReadingOfAPersonsTurnIsMadeWithThePlanBesideTheRoom) {
+  Deferred t;
+  const std::string room =
+      t.make(1,
+             create_message("humain", {"ordinateur", "ordinateur", "ordinateur", "absent", "absent"},
+                            {device(true, {})}),
+             "expert");
+  EXPECT_TRUE(server::take_decisions(t.hub).empty());
+  const server::Room before = t.hub.rooms.at(room);
+  Random random = make_random(5);
+  for (int leg = 0; leg < 3 && t.hub.rooms.at(room).round.stage == Stage::fugitive; ++leg) {
+    const std::optional<json::object> move = choose_move(t.last(1), random);
+    ASSERT_TRUE(move);
+    t.send(1, *move);
+  }
+  const server::Room played = t.hub.rooms.at(room);
+  ASSERT_EQ(played.round.stage, Stage::detectives);
+  EXPECT_TRUE(played.round.readings_due);
+  EXPECT_EQ(played.game.reading, before.game.reading);
+  EXPECT_EQ(played.game.rules_reading, before.game.rules_reading);
+
+  std::vector<server::DecisionRequest> asked = server::take_decisions(t.hub);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].kind, server::DecisionKind::detectives);
+  server::DecisionResult result = t.decide(asked[0]);
+  ASSERT_TRUE(result.readings);
+  // What a reading made in place would be.
+  GameState read = played.game;
+  Round round = played.round;
+  settle_readings(t.board, read, round);
+  EXPECT_EQ(result.readings->reading, read.reading);
+  EXPECT_EQ(result.readings->rules_reading, read.rules_reading);
+  // The room takes the readings as they came: it does not make them again.
+  result.readings->reading.trust += 17;
+  t.take(server::decided(t.hub, result, t.now));
+  const server::Room& after = t.hub.rooms.at(room);
+  EXPECT_FALSE(after.round.readings_due);
+  EXPECT_EQ(after.game.reading.trust, read.reading.trust + 17);
+  EXPECT_EQ(after.game.rules_reading, read.rules_reading);
+  EXPECT_GT(after.actions.size(), played.actions.size());
 }
 
 // While the expert thinks: every connection of the room is told so, with the expected wait; a move is out
