@@ -13,10 +13,13 @@
 // 0,1/2,3/4,5), as the page does: each device opens its room's address, the creating one moves there.
 //   vaurel-charge --serveur build/vaurel-serveur --salles 1000 [--niveau debutant] [--experts 100]
 //   [--duree S] [--pause-ms 1000] [--graine S] [--dossier /tmp] [--coeurs-serveur 0,1] [--calcul N]
-//   [--instances N]
+//   [--instances N] [--fils N]
+// With --fils N the rooms are shared among N threads of the load program, each with its own event loop, so
+// that the load of many thousands of rooms does not wait behind one core (pin them with taskset).
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast.hpp>
 #include <boost/json.hpp>
@@ -27,6 +30,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -79,6 +83,7 @@ struct Group {
   std::vector<double> latencies_ms;
 };
 
+// One thread of the load program: its own event loop, its share of the rooms and what they measured.
 struct Load {
   asio::io_context io;
   int port = 0;
@@ -88,6 +93,9 @@ struct Load {
   bool again = false;     // a room whose game is over deals another
   bool stopping = false;  // the time given is over: no more moves
   Random random = make_random(1);
+  std::vector<Group> groups;
+  Clock::time_point measured_from{};  // once every room of this thread is open and playing
+  std::vector<double> lag_ms;         // how late its loop ran its handlers
 };
 
 struct Room {
@@ -278,6 +286,7 @@ double percentile(std::vector<double> v, double p) {
 int main(int argc, char** argv) {
   std::string binary = "build/vaurel-serveur";
   int rooms = 100, experts = 0, duration = 0, instances = 0;
+  int threads = 1;
   std::string level = "debutant", server_cores, thinkers;
   std::string base = "/tmp";  // /dev/shm: a store whose syncs cost nothing, to see the server's own time
   Load load;
@@ -293,6 +302,7 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--coeurs-serveur")) server_cores = argv[i + 1];
     if (!std::strcmp(argv[i], "--calcul")) thinkers = argv[i + 1];
     if (!std::strcmp(argv[i], "--instances")) instances = std::max(0, std::atoi(argv[i + 1]));
+    if (!std::strcmp(argv[i], "--fils")) threads = std::max(1, std::atoi(argv[i + 1]));
   }
   if (level != "debutant" && level != "confirme" && level != "expert") {
     std::fprintf(stderr, "vaurel-charge : niveau inconnu : %s\n", level.c_str());
@@ -350,13 +360,19 @@ int main(int argc, char** argv) {
     load.cluster = true;
   }
   ServerProcess& server = *servers[0];
-  load.rooms = rooms + experts;
-  std::vector<Group> groups(experts > 0 ? 2 : 1);
-  groups[0].level = level;
-  groups[0].rooms = rooms;
-  if (experts > 0) {
-    groups[1].level = "expert";
-    groups[1].rooms = experts;
+  const int all_rooms = rooms + experts;
+  std::vector<std::unique_ptr<Load>> loads;
+  for (int i = 0; i < threads; ++i) {
+    loads.push_back(std::make_unique<Load>());
+    Load& l = *loads.back();
+    l.port = load.port;
+    l.cluster = load.cluster;
+    l.pause_ms = load.pause_ms;
+    l.again = duration > 0;
+    l.random = make_random(load.random.state + static_cast<std::uint64_t>(i));
+    l.groups.resize(experts > 0 ? 2 : 1);
+    l.groups[0].level = level;
+    if (experts > 0) l.groups[1].level = "expert";
   }
   const auto all_memory = [&] {
     long kib = 0;
@@ -374,70 +390,104 @@ int main(int argc, char** argv) {
 
   std::vector<std::unique_ptr<Room>> all;
   int placed_experts = 0;
-  for (int r = 0; r < load.rooms; ++r) {
-    // The expert's rooms spread among the others.
-    const bool expert = experts > 0 && placed_experts < experts && r % std::max(1, load.rooms / experts) == 0;
+  for (int r = 0; r < all_rooms; ++r) {
+    // The expert's rooms spread among the others, and the rooms among the threads.
+    const bool expert = experts > 0 && placed_experts < experts && r % std::max(1, all_rooms / experts) == 0;
     placed_experts += expert;
-    Group& group = groups[expert ? 1 : 0];
-    all.push_back(std::make_unique<Room>(load, group));
-    for (int k = 0; k < 3; ++k) all.back()->c[k] = std::make_shared<Connection>(load.io, *all.back(), k);
+    Load& l = *loads[static_cast<std::size_t>(r % threads)];
+    Group& group = l.groups[expert ? 1 : 0];
+    group.rooms += 1;
+    l.rooms += 1;
+    all.push_back(std::make_unique<Room>(l, group));
+    for (int k = 0; k < 3; ++k) all.back()->c[k] = std::make_shared<Connection>(l.io, *all.back(), k);
     json::object create = create_message("humain", {"humain", "humain", "ordinateur", "humain", "ordinateur"},
                                          {device(true, {}), device(false, {0, 1, 3})});
     create["configuration"].as_object()["niveau"] = group.level;
-    all.back()->c[0]->start(load.port, json::serialize(create));
+    all.back()->c[0]->start(l.port, json::serialize(create));
   }
-  // The time given: once it is over, no device moves any more and the connections close.
-  asio::steady_timer end_timer(load.io);
-  Clock::time_point measured_from{};
-  load.again = duration > 0;
-  if (duration > 0) {
-    end_timer.expires_after(std::chrono::seconds(duration));
-    end_timer.async_wait([&](beast::error_code ec) {
-      if (ec) return;
-      load.stopping = true;
-      for (auto& room : all) {
-        room->timer.cancel();
-        room->over = true;
-        for (auto& k : room->c) {
-          beast::error_code ignored;
-          k->ws.next_layer().close(ignored);
+  // Each thread's own timers: the time given (once it is over, no device moves any more and the
+  // connections close), and how late its loop runs its handlers: a view read late looks like a slow server.
+  std::vector<std::unique_ptr<asio::steady_timer>> end_timers, tick_timers;
+  std::vector<std::function<void()>> ticks(loads.size());
+  for (std::size_t i = 0; i < loads.size(); ++i) {
+    Load& l = *loads[i];
+    end_timers.push_back(std::make_unique<asio::steady_timer>(l.io));
+    tick_timers.push_back(std::make_unique<asio::steady_timer>(l.io));
+    if (duration > 0) {
+      end_timers[i]->expires_after(std::chrono::seconds(duration));
+      end_timers[i]->async_wait([&all, &l](beast::error_code ec) {
+        if (ec) return;
+        l.stopping = true;
+        for (auto& room : all) {
+          if (&room->load != &l) continue;
+          room->timer.cancel();
+          room->over = true;
+          for (auto& k : room->c) {
+            beast::error_code ignored;
+            k->ws.next_layer().close(ignored);
+          }
         }
-      }
-    });
+      });
+    }
+    asio::steady_timer& tick_timer = *tick_timers[i];
+    std::function<void()>& tick = ticks[i];
+    tick = [&l, &tick_timer, &tick] {
+      const Clock::time_point want = Clock::now() + std::chrono::milliseconds(5);
+      tick_timer.expires_at(want);
+      tick_timer.async_wait([&l, &tick, want](beast::error_code ec) {
+        if (ec) return;
+        if (l.ready == l.rooms) {
+          if (l.measured_from == Clock::time_point{}) l.measured_from = Clock::now();
+          l.lag_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - want).count());
+        }
+        if (!l.stopping && l.finished + l.failures < l.rooms) tick();
+      });
+    };
+    tick();
   }
-  // Memory is read once every room is open and playing.
-  long peak_kib = 0;
-  asio::steady_timer probe(load.io);
+  // Memory is read while the rooms play, by the first thread.
+  std::atomic<long> peak_kib{0};
+  Load& first = *loads[0];
+  asio::steady_timer probe(first.io);
   std::function<void()> sample = [&] {
-    peak_kib = std::max(peak_kib, all_memory());
-    if (load.ready == load.rooms && measured_from == Clock::time_point{}) measured_from = Clock::now();
-    if (!load.stopping && load.finished + load.failures < load.rooms) {
+    peak_kib = std::max(peak_kib.load(), all_memory());
+    if (!first.stopping && first.finished + first.failures < first.rooms) {
       probe.expires_after(std::chrono::milliseconds(200));
       probe.async_wait([&](beast::error_code) { sample(); });
     }
   };
   sample();
-  // How late the load program's own loop runs its handlers: a view read late looks like a slow server.
-  std::vector<double> lag_ms;
-  asio::steady_timer tick_timer(load.io);
-  std::function<void()> tick = [&] {
-    const Clock::time_point want = Clock::now() + std::chrono::milliseconds(5);
-    tick_timer.expires_at(want);
-    tick_timer.async_wait([&, want](beast::error_code ec) {
-      if (ec) return;
-      if (load.ready == load.rooms)
-        lag_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - want).count());
-      if (!load.stopping && load.finished + load.failures < load.rooms) tick();
-    });
-  };
-  tick();
   rusage self_before{};
   getrusage(RUSAGE_SELF, &self_before);
-  load.io.run();
+  std::vector<std::thread> running;
+  for (std::size_t i = 1; i < loads.size(); ++i) running.emplace_back([&l = *loads[i]] { l.io.run(); });
+  first.io.run();
+  for (std::thread& t : running) t.join();
   rusage self_after{};
   getrusage(RUSAGE_SELF, &self_after);
   const Clock::time_point stop = Clock::now();
   const double wall = std::chrono::duration<double>(stop - start).count();
+  // Measured once every thread's rooms are open and playing.
+  Clock::time_point measured_from{};
+  int finished = 0, failures = 0;
+  std::vector<Group> groups(loads[0]->groups.size());
+  for (std::size_t g = 0; g < groups.size(); ++g) groups[g].level = loads[0]->groups[g].level;
+  std::vector<double> lag_ms;
+  for (const auto& l : loads) {
+    if (l->measured_from == Clock::time_point{}) measured_from = stop;
+    measured_from = std::max(measured_from, l->measured_from);
+    finished += l->finished;
+    failures += l->failures;
+    lag_ms.insert(lag_ms.end(), l->lag_ms.begin(), l->lag_ms.end());
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      const Group& one = l->groups[g];
+      groups[g].rooms += one.rooms;
+      groups[g].finished += one.finished;
+      groups[g].refusals += one.refusals;
+      groups[g].decisions += one.decisions;
+      groups[g].latencies_ms.insert(groups[g].latencies_ms.end(), one.latencies_ms.begin(), one.latencies_ms.end());
+    }
+  }
   const double measured =
       measured_from == Clock::time_point{} ? 0 : std::chrono::duration<double>(stop - measured_from).count();
   const double cpu = all_cpu() - base_cpu;
@@ -445,8 +495,8 @@ int main(int argc, char** argv) {
   (void)server;
   std::filesystem::remove_all(data);
 
-  std::printf("salles %d, parties finies %d, échecs %d, en %.1f s (%.1f s une fois toutes en jeu)\n", load.rooms,
-              load.finished, load.failures, wall, measured);
+  std::printf("salles %d, parties finies %d, échecs %d, en %.1f s (%.1f s une fois toutes en jeu)\n", all_rooms,
+              finished, failures, wall, measured);
   std::printf("(mesuré une fois toutes les salles ouvertes et en jeu)\n");
   for (const Group& g : groups) {
     std::printf("%d salles %s : parties finies %d, refus %d, coups %zu ; décisions de l'ordinateur montrées : %ld "
@@ -458,7 +508,7 @@ int main(int argc, char** argv) {
                 percentile(g.latencies_ms, 0.5), percentile(g.latencies_ms, 0.99), percentile(g.latencies_ms, 1.0));
   }
   std::printf("mémoire du serveur : %ld Kio au départ, %ld Kio au plus haut, %.1f Kio par salle\n", base_kib,
-              peak_kib, static_cast<double>(peak_kib - base_kib) / load.rooms);
+              peak_kib.load(), static_cast<double>(peak_kib.load() - base_kib) / all_rooms);
   std::printf("processeur du serveur : %.1f s en %.1f s (%.0f %% d'un cœur)\n", cpu, wall, 100 * cpu / wall);
   const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
   const double own = seconds(self_after.ru_utime) + seconds(self_after.ru_stime) -
@@ -467,5 +517,5 @@ int main(int argc, char** argv) {
       "processeur du programme de charge : %.1f s (%.0f %% d'un cœur) ; retard de sa boucle : médiane %.2f "
       "ms, 99e centile %.2f ms\n",
       own, 100 * own / wall, percentile(lag_ms, 0.5), percentile(lag_ms, 0.99));
-  return load.failures == 0 ? 0 : 1;
+  return failures == 0 ? 0 : 1;
 }
