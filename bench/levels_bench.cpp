@@ -32,7 +32,8 @@ void BM_FugitiveDecision(benchmark::State& state) {
   const auto level = static_cast<ComputerLevel>(state.range(0));
   const GameState g = position(static_cast<int>(state.range(1)));
   Random random = make_random(1);
-  for (auto _ : state) benchmark::DoNotOptimize(choose_fugitive_move_at(level, bench_board(), g, random));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(choose_fugitive_move_at(level, bench_board(), g, ComputerMemory{}, random));
 }
 BENCHMARK(BM_FugitiveDecision)
     ->ArgNames({"level", "position"})
@@ -44,7 +45,8 @@ void BM_DetectivesDecision(benchmark::State& state) {
   const GameState g = position(static_cast<int>(state.range(1)));
   Random random = make_random(1);
   for (auto _ : state)
-    benchmark::DoNotOptimize(plan_detective_moves_at(level, bench_board(), g, random, all_detectives));
+    benchmark::DoNotOptimize(
+        plan_detective_moves_at(level, bench_board(), g, ComputerMemory{}, random, all_detectives));
 }
 BENCHMARK(BM_DetectivesDecision)
     ->ArgNames({"level", "position"})
@@ -59,18 +61,19 @@ void BM_ReadFugitiveTurn(benchmark::State& state) {
   start.computer_level = ComputerLevel::expert;
   const std::int64_t share =
       (std::int64_t{1} << 30) / static_cast<std::int64_t>(start.possible_locations.size());
+  ComputerMemory memory;
   for (const Location& l : start.possible_locations)
-    start.reading.where.push_back(Location{l.station, share});
-  start.reading.trust = 1 << 15;
-  start.rules_reading = start.reading;
+    memory.reading.where.push_back(Location{l.station, share});
+  memory.reading.trust = 1 << 15;
+  memory.rules_reading = memory.reading;
   Random random = make_random(1);
   const std::vector<Move> legs =
-      choose_fugitive_move_at(ComputerLevel::debutant, bench_board(), start, random);
+      choose_fugitive_move_at(ComputerLevel::debutant, bench_board(), start, memory, random);
   GameState after = start;
   for (const Move& leg : legs) apply_fugitive_leg(bench_board(), after, leg.station, leg.ticket);
   for (auto _ : state) {
-    GameState read = after;
-    read_fugitive_turn(bench_board(), read, start, legs);
+    ComputerMemory read = memory;
+    read_fugitive_turn(bench_board(), read, after, start, legs);
     benchmark::DoNotOptimize(read.reading.trust);
     benchmark::DoNotOptimize(read.rules_reading.trust);
   }

@@ -130,9 +130,9 @@ void close_fugitive_turn(Room& room) {
 // know, where all of it is public.
 void settle(const BoardGraph& board, Room& room) {
   for (;;) {
+    remember(board, room.memory, room.game, room.round);
     if (room.round.stage == Stage::round_done) {
       room.round = begin_round(room.game);
-      room.round.readings_put_off = true;
       room.turn_start_moves = room.game.moves_made;
       continue;
     }
@@ -193,22 +193,21 @@ Refusal apply(const BoardGraph& board, Room& room, const Action& a) {
   return r;
 }
 
-// The readings the room put off, as a decision beside it worked them out, or worked out now.
-void settle_room_readings(const BoardGraph& board, Room& room, const std::optional<Readings>& readings) {
-  if (!room.round.readings_due) return;
-  if (!readings) {
-    settle_readings(board, room.game, room.round);
+// The readings the room put off, as a decision beside it worked them out (on a copy of the room's memory,
+// which nothing changed meanwhile), or worked out now.
+void settle_room_readings(const BoardGraph& board, Room& room,
+                          const std::optional<ComputerMemory>& readings) {
+  if (!room.memory.due) return;
+  if (!readings || readings->due) {
+    settle_memory(board, room.memory, room.game, room.round);
     return;
   }
-  room.game.reading = readings->reading;
-  room.game.rules_reading = readings->rules_reading;
-  room.round.forecast = readings->forecast;
-  room.round.readings_due = false;
+  room.memory = *readings;
 }
 
 // Plays a move and keeps it, with the generator as it must be after it.
 Refusal record(const BoardGraph& board, Room& room, const Action& a,
-               const std::optional<Readings>& readings = std::nullopt) {
+               const std::optional<ComputerMemory>& readings = std::nullopt) {
   settle_room_readings(board, room, readings);
   const bool fugitive_turn = room.round.stage == Stage::fugitive;
   const Refusal r = apply(board, room, a);
@@ -233,7 +232,7 @@ Room deal_room(const BoardGraph& board, const std::string& code, std::uint64_t s
   room.round = begin_round(room.game);
   // The expert's readings at the end of the fugitive's turn are worked out with the detectives' next
   // decision: beside the room when it is handed out.
-  room.round.readings_put_off = true;
+  room.memory.put_off = true;
   room.turn_start_moves = room.game.moves_made;
   room.shown.report = play_start_report_text(room.game.moves_made);
   settle(board, room);
@@ -260,26 +259,25 @@ namespace {
 // The computer's decision where it is to play: the same calls on the room itself or on a request's copies,
 // so that a seed plays the same game wherever it is decided.
 std::vector<Action> decision_on(const BoardGraph& board, const GameState& game, const Round& round,
-                                Random random, const ComputerPlayers& players,
-                                std::optional<Readings>* readings = nullptr) {
+                                const ComputerMemory& memory, Random random, const ComputerPlayers& players,
+                                std::optional<ComputerMemory>* readings = nullptr) {
   std::vector<Action> decision;
-  if (round.stage == Stage::detectives && round.readings_due && readings) {
-    // The readings put off, worked out on copies first: the plan reads them.
-    GameState read = game;
-    Round settled = round;
-    settle_readings(board, read, settled);
-    *readings = Readings{read.reading, read.rules_reading, settled.forecast};
-    return decision_on(board, read, settled, random, players);
+  if (round.stage == Stage::detectives && memory.due && readings) {
+    // The readings put off, worked out on a copy first: the plan reads them.
+    ComputerMemory read = memory;
+    settle_memory(board, read, game, round);
+    *readings = read;
+    return decision_on(board, game, round, read, random, players);
   }
   if (round.stage == Stage::detectives) {
     Action plan;
     plan.kind = ActionKind::detectives_plan;
-    plan.plan = players.detectives(board, game, round, random).plan;
+    plan.plan = players.detectives(board, game, round, memory, random).plan;
     plan.after = random;
     decision.push_back(plan);
     return decision;
   }
-  const std::vector<Move> legs = players.fugitive(board, game, random);
+  const std::vector<Move> legs = players.fugitive(board, game, memory, random);
   if (legs.empty()) decision.push_back(Action{-1, ActionKind::pass, 0, metro});
   if (legs.size() == 2) decision.push_back(Action{-1, ActionKind::double_move, 0, metro});
   for (const Move& leg : legs) decision.push_back(Action{-1, ActionKind::move, leg.station, leg.ticket});
@@ -292,7 +290,7 @@ std::vector<Action> decision_on(const BoardGraph& board, const GameState& game, 
 std::vector<Action> computer_decision(const BoardGraph& board, const Room& room,
                                       const ComputerPlayers& players) {
   if (!computer_to_play(room)) return {};
-  return decision_on(board, room.game, room.round, room.random, players);
+  return decision_on(board, room.game, room.round, room.memory, room.random, players);
 }
 
 DecisionRequest decision_request(const Room& room) {
@@ -303,21 +301,24 @@ DecisionRequest decision_request(const Room& room) {
   r.level = room.game.computer_level;
   r.game = room.game;
   r.round = room.round;
+  r.memory = room.memory;
   r.random = room.random;
   return r;
 }
 
-DecisionResult decide(const BoardGraph& board, const DecisionRequest& request, const ComputerPlayers& players) {
+DecisionResult decide(const BoardGraph& board, const DecisionRequest& request,
+                      const ComputerPlayers& players) {
   DecisionResult result;
   result.room = request.room;
   result.number = request.number;
   result.kind = request.kind;
-  result.moves = decision_on(board, request.game, request.round, request.random, players, &result.readings);
+  result.moves = decision_on(board, request.game, request.round, request.memory, request.random, players,
+                             &result.readings);
   return result;
 }
 
 void play_decision(const BoardGraph& board, Room& room, const std::vector<Action>& decision,
-                   const std::optional<Readings>& readings) {
+                   const std::optional<ComputerMemory>& readings) {
   settle_room_readings(board, room, readings);
   for (const Action& a : decision) require_accepted(record(board, room, a));
 }

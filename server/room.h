@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/game_configuration.h"
+#include "engine/memory.h"
 #include "engine/turns.h"
 #include "model/board.h"
 #include "model/game_state.h"
@@ -55,8 +56,9 @@ struct Action {
 // Where the computer's decisions come from: the game's players, or in tests players that refuse to be
 // asked (a replay must never ask them).
 struct ComputerPlayers {
-  std::vector<Move> (*fugitive)(const BoardGraph&, const GameState&, Random&) = computer_fugitive_choice;
-  DetectivesPass (*detectives)(const BoardGraph&, const GameState&, const Round&,
+  std::vector<Move> (*fugitive)(const BoardGraph&, const GameState&, const ComputerMemory&,
+                                Random&) = computer_fugitive_choice;
+  DetectivesPass (*detectives)(const BoardGraph&, const GameState&, const Round&, const ComputerMemory&,
                                Random&) = plan_detectives_pass;
 };
 
@@ -105,6 +107,7 @@ struct Room {
   GameState game;
   Round round;
   Random random;
+  ComputerMemory memory;     // fed after every move, the replayed ones included
   DetectivesPass pass;       // the pass the human detectives are answering
   bool pass_drawn = false;   // whether `pass` answers the detectives' position as it stands
   int turn_start_moves = 0;  // moves made when the fugitive's turn began
@@ -125,15 +128,8 @@ struct DecisionRequest {
   ComputerLevel level = ComputerLevel::debutant;
   GameState game;
   Round round;
+  ComputerMemory memory;
   Random random;
-};
-
-// The expert's readings of the fugitive's turn and the forecast of the detectives' (see Round), put off
-// as his turn ended and worked out with the detectives' next decision, beside the room.
-struct Readings {
-  FugitiveReading reading;
-  FugitiveReading rules_reading;
-  DetectivesForecast forecast;
 };
 
 struct DecisionResult {
@@ -141,8 +137,9 @@ struct DecisionResult {
   std::uint64_t number = 0;
   DecisionKind kind = DecisionKind::fugitive;
   std::vector<Action> moves;  // as computer_decision gives them, each with the generator after it
-  std::optional<Readings> readings;  // those the room had put off, worked out before deciding
-  double seconds = 0;         // how long it took, where that was measured
+  // The room's memory with the readings it had put off (see ComputerMemory) worked out before deciding.
+  std::optional<ComputerMemory> readings;
+  double seconds = 0;  // how long it took, where that was measured
 };
 
 // Nothing, or why a room cannot be made with these devices (French, UTF-8).
@@ -171,12 +168,13 @@ std::vector<Action> computer_decision(const BoardGraph& board, const Room& room,
 // Plays a decision computer_decision gave for this very position; throws if the rules refuse it. The
 // readings the room put off are taken from `readings` where given, else worked out here.
 void play_decision(const BoardGraph& board, Room& room, const std::vector<Action>& decision,
-                   const std::optional<Readings>& readings = std::nullopt);
+                   const std::optional<ComputerMemory>& readings = std::nullopt);
 // The decision the computer is to make in the room, on copies; the computer must be to play.
 DecisionRequest decision_request(const Room& room);
 // Works a request out: computer_decision on the request's copies. Reads nothing but the request and the
 // board: any thread may run it.
-DecisionResult decide(const BoardGraph& board, const DecisionRequest& request, const ComputerPlayers& players);
+DecisionResult decide(const BoardGraph& board, const DecisionRequest& request,
+                      const ComputerPlayers& players);
 // Plays the computer's roles until a person must play or the game is over.
 void advance(const BoardGraph& board, Room& room, const ComputerPlayers& players);
 // Whether a person has played a move in the game yet.

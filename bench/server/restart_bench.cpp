@@ -26,15 +26,17 @@ constexpr int expert_rooms = 100;
 // other side's play among them) depends on the room's level, never on who chose the moves.
 server::ComputerPlayers quick_players() {
   server::ComputerPlayers p;
-  p.fugitive = [](const BoardGraph& board, const GameState& game, Random& random) {
+  p.fugitive = [](const BoardGraph& board, const GameState& game, const ComputerMemory& memory,
+                  Random& random) {
     GameState g = game;
     g.computer_level = ComputerLevel::debutant;
-    return computer_fugitive_choice(board, g, random);
+    return computer_fugitive_choice(board, g, memory, random);
   };
-  p.detectives = [](const BoardGraph& board, const GameState& game, const Round& round, Random& random) {
+  p.detectives = [](const BoardGraph& board, const GameState& game, const Round& round,
+                    const ComputerMemory& memory, Random& random) {
     GameState g = game;
     g.computer_level = ComputerLevel::debutant;
-    return plan_detectives_pass(board, g, round, random);
+    return plan_detectives_pass(board, g, round, memory, random);
   };
   return p;
 }

@@ -58,12 +58,13 @@ int main() {
   double detectives_ms = 0;
   for (const GameState* position : {&opening, &g}) {
     fugitive_ms = std::max(fugitive_ms, slowest_ms([&] {
-                             return choose_fugitive_move_at(ComputerLevel::expert, board, *position, random);
+                             return choose_fugitive_move_at(ComputerLevel::expert, board, *position,
+                                                            ComputerMemory{}, random);
                            }));
-    detectives_ms =
-        std::max(detectives_ms, slowest_ms([&] {
-                   return plan_detective_moves_at(ComputerLevel::expert, board, *position, random, everyone);
-                 }));
+    detectives_ms = std::max(detectives_ms, slowest_ms([&] {
+                               return plan_detective_moves_at(ComputerLevel::expert, board, *position,
+                                                              ComputerMemory{}, random, everyone);
+                             }));
   }
   std::printf("plan_us %.1f pool %zu expert_fugitive_ms %.1f expert_detectives_ms %.1f\n",
               micros[micros.size() / 2], detective_plan_pool(board, g, everyone).size(), fugitive_ms,

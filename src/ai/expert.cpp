@@ -127,7 +127,7 @@ std::vector<Move> fugitive_answer(const BoardGraph& board, const SearchBoard& sb
 }  // namespace
 
 std::vector<Move> choose_fugitive_move_expert(const BoardGraph& board, const GameState& game,
-                                              Random& random) {
+                                              const ComputerMemory& memory, Random& random) {
   const SearchBoard sb = make_search_board(board);
   const std::vector<FugitiveChoice> options = scored_fugitive_choices(board, sb, game);
   if (options.empty()) return fugitive_without_choices(board, game, random);
@@ -139,7 +139,7 @@ std::vector<Move> choose_fugitive_move_expert(const BoardGraph& board, const Gam
   // The detectives' next move cannot depend on where he truly is, only on what they see: it is worked out
   // once per choice, as the rules of thumb and as the game's first detectives would play it; some of the
   // play-outs answer with the quick detectives instead.
-  const std::size_t thumb_replies = detectives_play_like_first_players(game.detectives_reading)
+  const std::size_t thumb_replies = detectives_play_like_first_players(memory.detectives_reading)
                                         ? thumb_reply_models_against_first_players
                                         : thumb_reply_models;
   const SimState start = make_sim_state(game, game.fugitive.station);
@@ -191,10 +191,11 @@ std::vector<Move> choose_fugitive_move_expert(const BoardGraph& board, const Gam
   return options[kept[best]].legs;
 }
 
-JointMove plan_detective_moves_expert(const BoardGraph& board, const GameState& seen, Random& random,
+JointMove plan_detective_moves_expert(const BoardGraph& board, const GameState& seen,
+                                      const ComputerMemory& memory, Random& random,
                                       const DetectiveFlags& which) {
   const SearchBoard sb = make_search_board(board);
-  const GameState game = with_reading(sb, seen);
+  const GameState game = with_reading(sb, seen, memory);
   const DetectivePlanner planner = make_detective_planner(board, sb, game, which);
   if (planner.movers.empty()) return JointMove{};
   const std::vector<int> base = improve_plan(planner, random);

@@ -5,12 +5,12 @@
 namespace vaurel {
 
 std::vector<Move> choose_fugitive_move_at(ComputerLevel level, const BoardGraph& board, const GameState& game,
-                                          Random& random) {
+                                          const ComputerMemory& memory, Random& random) {
   switch (level) {
     case ComputerLevel::confirme:
       return choose_fugitive_move_confirme(board, game, random);
     case ComputerLevel::expert:
-      return choose_fugitive_move_expert(board, game, random);
+      return choose_fugitive_move_expert(board, game, memory, random);
     case ComputerLevel::debutant:
       break;
   }
@@ -18,12 +18,12 @@ std::vector<Move> choose_fugitive_move_at(ComputerLevel level, const BoardGraph&
 }
 
 JointMove plan_detective_moves_at(ComputerLevel level, const BoardGraph& board, const GameState& game,
-                                  Random& random, const DetectiveFlags& which) {
+                                  const ComputerMemory& memory, Random& random, const DetectiveFlags& which) {
   switch (level) {
     case ComputerLevel::confirme:
       return plan_detective_moves_confirme(board, game, random, which);
     case ComputerLevel::expert:
-      return plan_detective_moves_expert(board, game, random, which);
+      return plan_detective_moves_expert(board, game, memory, random, which);
     case ComputerLevel::debutant:
       break;
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ai/detective_ai.h"
+#include "ai/reading.h"
 #include "model/board.h"
 #include "model/game_state.h"
 #include "model/random.h"
@@ -16,19 +17,22 @@
 
 namespace vaurel {
 
-// Empty: pass; one move; or the two legs of a double move, in playing order.
+// Empty: pass; one move; or the two legs of a double move, in playing order. The expert reads the memory
+// of the game so far; the other levels read the game alone.
 std::vector<Move> choose_fugitive_move_at(ComputerLevel level, const BoardGraph& board, const GameState& game,
-                                          Random& random);
+                                          const ComputerMemory& memory, Random& random);
 // One move for each detective asked for that can move, to pairwise different free stations.
 JointMove plan_detective_moves_at(ComputerLevel level, const BoardGraph& board, const GameState& game,
-                                  Random& random, const DetectiveFlags& which);
+                                  const ComputerMemory& memory, Random& random, const DetectiveFlags& which);
 
 std::vector<Move> choose_fugitive_move_confirme(const BoardGraph& board, const GameState& game,
                                                 Random& random);
 JointMove plan_detective_moves_confirme(const BoardGraph& board, const GameState& game, Random& random,
                                         const DetectiveFlags& which);
-std::vector<Move> choose_fugitive_move_expert(const BoardGraph& board, const GameState& game, Random& random);
-JointMove plan_detective_moves_expert(const BoardGraph& board, const GameState& game, Random& random,
+std::vector<Move> choose_fugitive_move_expert(const BoardGraph& board, const GameState& game,
+                                              const ComputerMemory& memory, Random& random);
+JointMove plan_detective_moves_expert(const BoardGraph& board, const GameState& game,
+                                      const ComputerMemory& memory, Random& random,
                                       const DetectiveFlags& which);
 
 }  // namespace vaurel

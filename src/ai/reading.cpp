@@ -170,8 +170,8 @@ bool reads_fugitive_play(const GameState& game) {
                      [](const DetectiveRecord& d) { return d.kind == computer; });
 }
 
-void read_fugitive_turn(const BoardGraph& board, GameState& game, const GameState& at_start,
-                        const std::vector<Move>& legs) {
+void read_fugitive_turn(const BoardGraph& board, ComputerMemory& memory, const GameState& game,
+                        const GameState& at_start, const std::vector<Move>& legs) {
   SeenTurn turn{at_start, legs};
   for (std::size_t i = 0; i < std::max<std::size_t>(legs.size(), 1); ++i) {
     if (is_reveal_turn(at_start.moves_made + static_cast<int>(i) + 1)) turn.shown_after = i + 1;
@@ -179,8 +179,8 @@ void read_fugitive_turn(const BoardGraph& board, GameState& game, const GameStat
   if (turn.shown_after > 0)
     turn.shown_at = legs.empty() ? game.fugitive.station : legs[turn.shown_after - 1].station;
   const SearchBoard sb = make_search_board(board);
-  follow(board, sb, game.reading, game, turn, false);
-  follow(board, sb, game.rules_reading, game, turn, true);
+  follow(board, sb, memory.reading, game, turn, false);
+  follow(board, sb, memory.rules_reading, game, turn, true);
 }
 
 bool reads_detectives_play(const GameState& game) {
@@ -199,11 +199,11 @@ DetectivesForecast forecast_detectives(const BoardGraph& board, const GameState&
   return forecast;
 }
 
-void read_detective_move(GameState& game, const DetectivesForecast& forecast, int detective,
+void read_detective_move(DetectivesReading& reading, const DetectivesForecast& forecast, int detective,
                          const Move& move) {
   const auto d = static_cast<std::size_t>(detective);
-  if (forecast.first_players[d] == move) game.detectives_reading.like_first_players += 1;
-  if (forecast.rules_of_thumb[d] == move) game.detectives_reading.like_rules_of_thumb += 1;
+  if (forecast.first_players[d] == move) reading.like_first_players += 1;
+  if (forecast.rules_of_thumb[d] == move) reading.like_rules_of_thumb += 1;
 }
 
 bool detectives_play_like_first_players(const DetectivesReading& reading) {
@@ -215,13 +215,13 @@ bool detectives_play_like_first_players(const DetectivesReading& reading) {
   return seen < 8 || 8 * reading.like_first_players >= 9 * reading.like_rules_of_thumb;
 }
 
-GameState with_reading(const SearchBoard& sb, const GameState& game) {
+GameState with_reading(const SearchBoard& sb, const GameState& game, const ComputerMemory& memory) {
   GameState out = with_likely_locations(sb, game);
   // Each reading's trust weighs it against the usual guess alone, so their odds against it stand side by
   // side: the usual guess, the first fugitive's reading and the rules of thumb's are weighed 1, t1/(1-t1)
   // and t2/(1-t2), here times (1-t1)(1-t2), out of 2^16.
-  const std::int64_t first = trust_in(game.reading);
-  const std::int64_t rules = trust_in(game.rules_reading);
+  const std::int64_t first = trust_in(memory.reading);
+  const std::int64_t rules = trust_in(memory.rules_reading);
   if (first <= 0 && rules <= 0) return out;
   std::int64_t by_usual = (full_trust - first) * (full_trust - rules) >> 16;
   std::int64_t by_first = first * (full_trust - rules) >> 16;
@@ -233,8 +233,8 @@ GameState with_reading(const SearchBoard& sb, const GameState& game) {
   }
   const std::int64_t whole = by_usual + by_first + by_rules;
   std::array<std::int64_t, station_count> read{};
-  for (const Location& l : game.reading.where) read[l.station] = by_first * l.weight;
-  for (const Location& l : game.rules_reading.where) read[l.station] += by_rules * l.weight;
+  for (const Location& l : memory.reading.where) read[l.station] = by_first * l.weight;
+  for (const Location& l : memory.rules_reading.where) read[l.station] += by_rules * l.weight;
   std::int64_t total = total_weight(out);
   int shift = 0;
   while ((total >> shift) >= (std::int64_t{1} << 32)) ++shift;

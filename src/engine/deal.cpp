@@ -47,9 +47,6 @@ void deal_new_game(const BoardGraph& board, GameState& game, const GameConfigura
   game.moves_made = 0;
   game.fugitive_is_human = configuration.fugitive_is_human;
   game.computer_level = configuration.computer_level;
-  game.reading = {};
-  game.rules_reading = {};
-  game.detectives_reading = {};
   game.route = {};
 }
 

@@ -6,6 +6,7 @@
 
 #include "ai/levels.h"
 #include "ai/reading.h"
+#include "engine/memory.h"
 #include "model/possible_locations.h"
 
 namespace vaurel {
@@ -40,20 +41,17 @@ void note_route_step(GameState& game, int station, int ticket, int double_leg) {
 
 // Before his first leg or his pass. A dealt or loaded game holds no route yet: it begins where his first
 // turn does.
-void begin_fugitive_turn(GameState& game, Round& round) {
+void begin_fugitive_turn(GameState& game) {
   if (game.route.steps.empty()) {
     game.route.first_move = game.moves_made;
     game.route.start = game.fugitive.station;
     game.route.start_detectives = detective_stations(game);
   }
-  round.fugitive_at_start = game.fugitive;
-  round.possible_at_start = game.possible_locations;
-  round.moves_at_start = game.moves_made;
 }
 
 // After his last leg or his pass: the classes follow his move, then the capture test, then the
-// detectives' reading of his turn, then the detectives, every one in play still to move.
-void end_fugitive_turn(const BoardGraph& board, GameState& game, Round& round) {
+// detectives, every one in play still to move.
+void end_fugitive_turn(GameState& game, Round& round) {
   refresh_location_classes(game);
   if (const std::optional<int> d = capturing_detective(game)) {
     end_game(round, GameEnd::fugitive_on_detective, *d);
@@ -64,9 +62,6 @@ void end_fugitive_turn(const BoardGraph& board, GameState& game, Round& round) {
   for (int d = 0; d < detective_count; ++d) {
     if (in_play(game, d)) round.to_move.push_back(d);
   }
-  if (!reads_fugitive_play(game) && !reads_detectives_play(game)) return;
-  round.readings_due = true;
-  if (!round.readings_put_off) settle_readings(board, game, round);
 }
 
 bool still_to_move(const Round& round, int detective) {
@@ -92,20 +87,6 @@ Refusal check_detective_move(const BoardGraph& board, const GameState& game, con
 
 void require_accepted(Refusal refusal) {
   if (refusal != Refusal::accepted) throw std::logic_error("cas impossible");
-}
-
-void settle_readings(const BoardGraph& board, GameState& game, Round& round) {
-  if (!round.readings_due) return;
-  round.readings_due = false;
-  // The detectives' reading of his turn, then the expert fugitive's forecast of theirs.
-  if (reads_fugitive_play(game)) {
-    GameState at_start = game;
-    at_start.fugitive = round.fugitive_at_start;
-    at_start.possible_locations = round.possible_at_start;
-    at_start.moves_made = round.moves_at_start;
-    read_fugitive_turn(board, game, at_start, round.legs);
-  }
-  if (reads_detectives_play(game)) round.forecast = forecast_detectives(board, game);
 }
 
 Round begin_round(const GameState& game) {
@@ -136,10 +117,10 @@ Refusal play_fugitive_pass(const BoardGraph& board, GameState& game, Round& roun
     return Refusal::not_his_turn;
   if (usable_tickets(board, game, Player::fugitive(), game.fugitive.station).any())
     return Refusal::cannot_pass;
-  begin_fugitive_turn(game, round);
+  begin_fugitive_turn(game);
   fugitive_pass(game);
   note_route_step(game, game.fugitive.station, -1, 0);
-  end_fugitive_turn(board, game, round);
+  end_fugitive_turn(game, round);
   return Refusal::accepted;
 }
 
@@ -161,7 +142,7 @@ Refusal play_fugitive_leg(const BoardGraph& board, GameState& game, Round& round
   // He may step onto a detective's station: he is then found.
   if (!links(board, game, o.from, leg, false)) return Refusal::not_linked;
 
-  if (round.legs.empty()) begin_fugitive_turn(game, round);
+  if (round.legs.empty()) begin_fugitive_turn(game);
   apply_fugitive_leg(board, game, leg.station, leg.ticket);
   round.legs.push_back(leg);
   const bool first_of_double = round.double_move && round.legs.size() == 1;
@@ -174,7 +155,7 @@ Refusal play_fugitive_leg(const BoardGraph& board, GameState& game, Round& round
   if (first_of_double) game.route.steps.back().double_leg = 0;
   // A double move counts as played only once its second leg is.
   if (round.legs.size() == 2) game.fugitive.double_moves -= 1;
-  end_fugitive_turn(board, game, round);
+  end_fugitive_turn(game, round);
   return Refusal::accepted;
 }
 
@@ -199,8 +180,9 @@ Refusal play_fugitive_turn(const BoardGraph& board, GameState& game, Round& roun
   return Refusal::accepted;
 }
 
-std::vector<Move> computer_fugitive_choice(const BoardGraph& board, const GameState& game, Random& random) {
-  return choose_fugitive_move_at(game.computer_level, board, game, random);
+std::vector<Move> computer_fugitive_choice(const BoardGraph& board, const GameState& game,
+                                           const ComputerMemory& memory, Random& random) {
+  return choose_fugitive_move_at(game.computer_level, board, game, memory, random);
 }
 
 DetectivesPass detectives_pass_with(const BoardGraph& board, const GameState& game, const Round& round,
@@ -220,28 +202,27 @@ DetectivesPass detectives_pass_with(const BoardGraph& board, const GameState& ga
 }
 
 DetectivesPass plan_detectives_pass(const BoardGraph& board, const GameState& game, const Round& round,
-                                    Random& random) {
-  if (round.readings_due) {
-    GameState read = game;
-    Round settled = round;
-    settle_readings(board, read, settled);
-    return plan_detectives_pass(board, read, settled, random);
+                                    const ComputerMemory& memory, Random& random) {
+  // Readings put off are worked out on a copy first: the plan reads them.
+  if (memory.due) {
+    ComputerMemory read = memory;
+    settle_memory(board, read, game, round);
+    return plan_detectives_pass(board, game, round, read, random);
   }
   DetectivesPass pass = detectives_pass_with(board, game, round, JointMove{});
   if (round.stage != Stage::detectives) return pass;
   // Planned at every pass, human detectives or not, so that a seed draws the same numbers whoever plays.
-  pass.plan = plan_detective_moves_at(game.computer_level, board, game, random, pass.computers);
+  pass.plan = plan_detective_moves_at(game.computer_level, board, game, memory, random, pass.computers);
   return pass;
 }
 
 Refusal play_detective_move(const BoardGraph& board, GameState& game, Round& round, int detective,
                             Move move) {
-  if (round.stage == Stage::detectives) settle_readings(board, game, round);
   if (const Refusal r = check_detective_move(board, game, round, detective, move); r != Refusal::accepted) {
     return r;
   }
-  if (reads_detectives_play(game)) read_detective_move(game, round.forecast, detective, move);
   const bool found = apply_detective_move(game, detective, move.station, move.ticket);
+  round.moved[detective] = move;
   round.to_move.erase(std::find(round.to_move.begin(), round.to_move.end(), detective));
   refresh_location_classes(game);
   if (found) end_game(round, GameEnd::detective_found_fugitive, detective);
@@ -251,7 +232,6 @@ Refusal play_detective_move(const BoardGraph& board, GameState& game, Round& rou
 Refusal play_computer_detectives(const BoardGraph& board, GameState& game, Round& round,
                                  const JointMove& plan) {
   if (round.stage != Stage::detectives) return Refusal::not_his_turn;
-  settle_readings(board, game, round);
   // The joint move is checked whole before any of it is played; its stations must differ.
   for (int d = 0; d < detective_count; ++d) {
     if (!plan[d]) continue;
@@ -269,8 +249,8 @@ Refusal play_computer_detectives(const BoardGraph& board, GameState& game, Round
   bool anyone_moved = false;
   for (int d = 0; d < detective_count; ++d) {
     if (!plan[d]) continue;
-    if (reads_detectives_play(game)) read_detective_move(game, round.forecast, d, *plan[d]);
     apply_detective_move(game, d, plan[d]->station, plan[d]->ticket);
+    round.moved[d] = plan[d];
     anyone_moved = true;
   }
   refresh_location_classes(game);
@@ -296,28 +276,33 @@ Refusal finish_detectives_turn(GameState& game, Round& round) {
   return Refusal::accepted;
 }
 
-void play_computer_round(const BoardGraph& board, GameState& game, Round& round, Random& random) {
+void play_computer_round(const BoardGraph& board, GameState& game, Round& round, ComputerMemory& memory,
+                         Random& random) {
+  remember(board, memory, game, round);
   if (round.stage == Stage::fugitive) {
     if (game.fugitive_is_human) throw std::logic_error("a person plays the fugitive");
-    const std::vector<Move> legs = computer_fugitive_choice(board, game, random);
+    const std::vector<Move> legs = computer_fugitive_choice(board, game, memory, random);
     if (play_fugitive_turn(board, game, round, legs) != Refusal::accepted) {
       throw std::logic_error("the computer fugitive chose a move the rules refuse");
     }
+    remember(board, memory, game, round);
   }
   while (round.stage == Stage::detectives) {
-    const DetectivesPass pass = plan_detectives_pass(board, game, round, random);
+    const DetectivesPass pass = plan_detectives_pass(board, game, round, memory, random);
     if (!pass.humans.empty()) throw std::logic_error("a person plays a detective");
     const Refusal r = pass.turn_done ? finish_detectives_turn(game, round)
                                      : play_computer_detectives(board, game, round, pass.plan);
     if (r != Refusal::accepted)
       throw std::logic_error("the computer detectives chose a move the rules refuse");
+    remember(board, memory, game, round);
   }
 }
 
 GameEnd play_computer_game(const BoardGraph& board, GameState& game, Random& random) {
+  ComputerMemory memory;
   for (;;) {
     Round round = begin_round(game);
-    if (round.stage != Stage::over) play_computer_round(board, game, round, random);
+    if (round.stage != Stage::over) play_computer_round(board, game, round, memory, random);
     if (round.stage == Stage::over) return round.end;
   }
 }

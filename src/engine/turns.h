@@ -34,19 +34,9 @@ struct Round {
   // The fugitive's turn: the legs he has played so far, and whether he plays a double move.
   std::vector<Move> legs;
   bool double_move = false;
-  // What the detectives saw as his turn began, for the expert detectives' reading of his play.
-  FugitiveRecord fugitive_at_start;
-  std::vector<Location> possible_at_start;
-  int moves_at_start = 0;
-  // The detectives' turn: what the expert fugitive expected them to play, for his reading of their play.
-  DetectivesForecast forecast;
-  // Whoever plays the rounds may put off those readings as his turn ends (`readings_put_off`, for all the
-  // rounds it begins), to work them out elsewhere than where the moves are played: they are then due
-  // (`readings_due`) until settle_readings, which the detectives' moves and plan call first.
-  bool readings_put_off = false;
-  bool readings_due = false;
-  // The detectives' turn: those in play who have not moved yet, in increasing order.
+  // The detectives' turn: those in play who have not moved yet, in increasing order, and the moves made.
   std::vector<int> to_move;
+  JointMove moved{};
   GameEnd end = GameEnd::none;
   // The detective who stands on the fugitive's station, once a capture ended the game.
   int capturer = -1;
@@ -96,11 +86,8 @@ Refusal play_fugitive_turn(const BoardGraph& board, GameState& game, Round& roun
                            const std::vector<Move>& legs);
 
 // The computer fugitive's choice, in the form play_fugitive_turn takes.
-std::vector<Move> computer_fugitive_choice(const BoardGraph& board, const GameState& game, Random& random);
-
-// The readings put off at the end of the fugitive's turn, worked out now: the same as had they been made
-// then, since nothing moves before the detectives' first plan. Nothing when none are due.
-void settle_readings(const BoardGraph& board, GameState& game, Round& round);
+std::vector<Move> computer_fugitive_choice(const BoardGraph& board, const GameState& game,
+                                           const ComputerMemory& memory, Random& random);
 
 // One pass of the detectives' turn: who may move now, and the computer detectives' plan, drawn afresh
 // at every pass so that it answers the positions the human detectives left. The human detectives move
@@ -113,7 +100,7 @@ struct DetectivesPass {
   bool turn_done = false;       // nobody left who can move: finish_detectives_turn ends the turn
 };
 DetectivesPass plan_detectives_pass(const BoardGraph& board, const GameState& game, const Round& round,
-                                    Random& random);
+                                    const ComputerMemory& memory, Random& random);
 // The same pass with its plan already drawn, as a game kept move by move plays it again.
 DetectivesPass detectives_pass_with(const BoardGraph& board, const GameState& game, const Round& round,
                                     const JointMove& plan);
@@ -132,9 +119,10 @@ Refusal finish_detectives_turn(GameState& game, Round& round);
 // no more than 24 moves. Empty when the game is sound; for the simulator and the tests.
 std::string broken_invariant(const GameState& game);
 
-// Plays the rest of a round in which the computer plays every role left to play.
-void play_computer_round(const BoardGraph& board, GameState& game, Round& round, Random& random);
-// Plays rounds until the game ends, the computer playing every role.
+// Plays the rest of a round in which the computer plays every role left to play, feeding its memory.
+void play_computer_round(const BoardGraph& board, GameState& game, Round& round, ComputerMemory& memory,
+                         Random& random);
+// Plays rounds until the game ends, the computer playing every role with a memory of this game alone.
 GameEnd play_computer_game(const BoardGraph& board, GameState& game, Random& random);
 
 }  // namespace vaurel

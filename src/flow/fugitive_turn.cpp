@@ -167,7 +167,7 @@ void computer_fugitive_turn(Table& t, Round& round) {
   wait_click(t.surface);
   show_prompt(t.surface, "Calcul en cours... Veuillez patienter..."_l1);
   present(t.surface);
-  const std::vector<Move> legs = computer_fugitive_choice(t.board, t.game, t.random);
+  const std::vector<Move> legs = computer_fugitive_choice(t.board, t.game, t.memory, t.random);
   require_accepted(play_fugitive_turn(t.board, t.game, round, legs));
 
   std::vector<int> kinds;

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "engine/memory.h"
 #include "flow/detective_move.h"
 #include "flow/fugitive_turn.h"
 #include "ui/board_view.h"
@@ -53,7 +54,11 @@ bool play_game(Table& t) {
 bool start_playing(Table& t, bool new_or_loaded) {
   t.surface.platform->playing(true);
   clear_surface(t.surface);
-  if (new_or_loaded) t.display = fresh_display;
+  // The computer players remember what they have seen of this game only.
+  if (new_or_loaded) {
+    t.display = fresh_display;
+    t.memory = ComputerMemory{};
+  }
   t.display.show_possible_locations = false;
   draw_board(game_screen(t), false, DestinationMarks{});
   draw_status_panel(t.surface, t.game);
@@ -64,11 +69,13 @@ bool start_playing(Table& t, bool new_or_loaded) {
 }
 
 void play_round(Table& t, Round& round) {
+  remember(t.board, t.memory, t.game, round);
   if (t.game.fugitive_is_human) {
     human_fugitive_turn(t, round);
   } else {
     computer_fugitive_turn(t, round);
   }
+  remember(t.board, t.memory, t.game, round);
   if (round.end == GameEnd::fugitive_on_detective) {
     show_end_of_game(t, fugitive_walked_onto_text(t.game.detectives[round.capturer]));
     return;
@@ -85,7 +92,7 @@ void detectives_turn(Table& t, Round& round) {
   while (round.stage == Stage::detectives) {
     show_prompt(t.surface, "Calcul en cours... Veuillez patienter..."_l1);
     present(t.surface);
-    const DetectivesPass pass = plan_detectives_pass(t.board, t.game, round, t.random);
+    const DetectivesPass pass = plan_detectives_pass(t.board, t.game, round, t.memory, t.random);
 
     DestinationMarks marks{};
     if (!pass.humans.empty()) {
@@ -103,6 +110,7 @@ void detectives_turn(Table& t, Round& round) {
         chosen = choose_detective(game_screen(t), selectable, marks);
       }
       human_detective_move(t, round, chosen, marks);
+      remember(t.board, t.memory, t.game, round);
       continue;
     }
 
@@ -110,6 +118,7 @@ void detectives_turn(Table& t, Round& round) {
       show_prompt(t.surface, "Les détectives contrôlés par l'intelligence artificielle vont se déplacer"_l1);
       wait_seconds(t.surface, 1.0);
       require_accepted(play_computer_detectives(t.board, t.game, round, pass.plan));
+      remember(t.board, t.memory, t.game, round);
       draw_status_panel(t.surface, t.game);
       continue;
     }

@@ -1,6 +1,7 @@
 // What playing a game needs, made once by the program's entry (or a tool) and passed down by reference.
 #pragma once
 
+#include "ai/reading.h"
 #include "model/board.h"
 #include "model/game_state.h"
 #include "model/random.h"
@@ -13,7 +14,7 @@
 namespace vaurel {
 
 // Everything lives as long as the program (or the tool's game); the table refers to it and keeps the
-// screen's display switches.
+// screen's display switches and the computer players' memory of the game in progress.
 struct Table {
   Surface& surface;
   const BoardGraph& board;
@@ -22,6 +23,7 @@ struct Table {
   const Pictures& pictures;
   SaveSlots& save_slots;
   DisplaySwitches display = fresh_display;
+  ComputerMemory memory{};
 };
 
 // The game screen's areas draw from the same references.

@@ -60,25 +60,6 @@ struct LocationClass {
   friend bool operator==(const LocationClass&, const LocationClass&) = default;
 };
 
-// What the computer detectives have read from the fugitive's tickets and showings so far: where he would
-// be if he played in one way (like the game's first fugitive, or by the rules of thumb), and how far that
-// reading is to be trusted against their usual guess. It is read only from what the detectives see, and
-// never saved: a loaded game takes it up again at his next showing.
-struct FugitiveReading {
-  std::vector<Location> where;  // weights out of 2^30; empty while not followed
-  std::int64_t trust = 0;       // out of 2^16
-  bool given_up = false;        // his tickets showed he does not play that way
-  friend bool operator==(const FugitiveReading&, const FugitiveReading&) = default;
-};
-
-// What the expert fugitive has read from the detectives' moves so far: how many of them the game's first
-// detectives would have made, and how many the rules of thumb would have. Never saved either.
-struct DetectivesReading {
-  int like_first_players = 0;
-  int like_rules_of_thumb = 0;
-  friend bool operator==(const DetectivesReading&, const DetectivesReading&) = default;
-};
-
 // One move of the fugitive as the game keeps it, for the look back at his route once the game is over.
 struct RouteStep {
   int move = 0;        // his count of moves once it was made, 1 to 24
@@ -143,9 +124,6 @@ struct GameState {
   int moves_made = 0;
   bool fugitive_is_human = true;
   ComputerLevel computer_level = ComputerLevel::debutant;
-  FugitiveReading reading;        // as the game's first fugitive plays
-  FugitiveReading rules_reading;  // as the rules of thumb play
-  DetectivesReading detectives_reading;
   FugitiveRoute route;  // never saved
   friend bool operator==(const GameState&, const GameState&) = default;
 };

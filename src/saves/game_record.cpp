@@ -177,9 +177,6 @@ bool decode_game_record(GameState& game, std::string_view text) {
   game.moves_made = loaded.moves_made;
   game.fugitive_is_human = loaded.fugitive_is_human;
   game.computer_level = loaded.computer_level;
-  game.reading = {};
-  game.rules_reading = {};
-  game.detectives_reading = {};
   game.route = {};
   return true;
 }

@@ -124,9 +124,10 @@ GameState random_position(Random& random, DetectiveFlags& which) {
   GameState g;
   deal_new_game(board(), g, config, random);
   const int rounds = draw_below(random, 20);
+  ComputerMemory memory;
   for (int r = 0; r < rounds; ++r) {
     Round round = begin_round(g);
-    if (round.stage != Stage::over) play_computer_round(board(), g, round, random);
+    if (round.stage != Stage::over) play_computer_round(board(), g, round, memory, random);
     if (round.stage == Stage::over) break;
   }
   switch (draw_below(random, 6)) {

@@ -98,7 +98,8 @@ Played play_checked(ComputerLevel fugitive_level, ComputerLevel detective_level,
   deal_new_game(board(), game, config, random);
   for (;;) {
     const GameState before = game;
-    const std::vector<Move> legs = choose_fugitive_move_at(fugitive_level, board(), game, random);
+    const std::vector<Move> legs =
+        choose_fugitive_move_at(fugitive_level, board(), game, ComputerMemory{}, random);
     EXPECT_EQ(game, before);
     const std::string fault = fugitive_fault(game, legs);
     EXPECT_EQ(fault, "") << "fugitive at move " << game.moves_made;
@@ -128,7 +129,8 @@ Played play_checked(ComputerLevel fugitive_level, ComputerLevel detective_level,
       }
       if (!any) break;
       const GameState planned_on = game;
-      const JointMove plan = plan_detective_moves_at(detective_level, board(), game, random, which);
+      const JointMove plan =
+          plan_detective_moves_at(detective_level, board(), game, ComputerMemory{}, random, which);
       EXPECT_EQ(game, planned_on);
       const std::string dfault = detectives_fault(game, plan, which);
       EXPECT_EQ(dfault, "") << "detectives at move " << game.moves_made;
@@ -209,7 +211,8 @@ TEST(Levels, DetectivesNeverUseTheFugitivesTrueStation) {
     GameState game;
     deal_new_game(board(), game, computer_game(5, true, true), random);
     while (game.moves_made < moves) {
-      const std::vector<Move> legs = choose_fugitive_move_at(ComputerLevel::confirme, board(), game, random);
+      const std::vector<Move> legs =
+          choose_fugitive_move_at(ComputerLevel::confirme, board(), game, ComputerMemory{}, random);
       for (const Move& leg : legs) apply_fugitive_leg(board(), game, leg.station, leg.ticket);
       if (legs.size() == 2) game.fugitive.double_moves -= 1;
       if (legs.empty()) fugitive_pass(game);
@@ -219,12 +222,12 @@ TEST(Levels, DetectivesNeverUseTheFugitivesTrueStation) {
     for (int d = 0; d < detective_count; ++d) which[d] = detective_can_move(board(), game, d);
     for (const ComputerLevel level : {ComputerLevel::confirme, ComputerLevel::expert}) {
       const Random saved = random;
-      const JointMove truth = plan_detective_moves_at(level, board(), game, random, which);
+      const JointMove truth = plan_detective_moves_at(level, board(), game, ComputerMemory{}, random, which);
       for (const Location& l : game.possible_locations) {
         GameState elsewhere = game;
         elsewhere.fugitive.station = l.station;
         Random again = saved;
-        EXPECT_EQ(plan_detective_moves_at(level, board(), elsewhere, again, which), truth)
+        EXPECT_EQ(plan_detective_moves_at(level, board(), elsewhere, ComputerMemory{}, again, which), truth)
             << static_cast<int>(level) << " with the fugitive on " << l.station;
         if (level == ComputerLevel::expert) break;  // one other station is enough for the slow one
       }
@@ -238,7 +241,8 @@ TEST(Levels, EveryLevelPlaysTheDueDoubleMove) {
     GameState g = position(100, {{0, 14}, {1, 75}, {2, 159}}, 20);
     g.fugitive.double_moves = 2;
     Random random = make_random(7);
-    EXPECT_EQ(choose_fugitive_move_at(level, board(), g, random).size(), 2U) << static_cast<int>(level);
+    EXPECT_EQ(choose_fugitive_move_at(level, board(), g, ComputerMemory{}, random).size(), 2U)
+        << static_cast<int>(level);
   }
 }
 
@@ -251,7 +255,7 @@ TEST(Levels, TheFugitiveTakesTheOnlyWayThatAvoidsTheDetectives) {
   ASSERT_TRUE(contains(linked, 131));
   for (const ComputerLevel level : {ComputerLevel::confirme, ComputerLevel::expert}) {
     Random random = make_random(3);
-    const std::vector<Move> legs = choose_fugitive_move_at(level, board(), g, random);
+    const std::vector<Move> legs = choose_fugitive_move_at(level, board(), g, ComputerMemory{}, random);
     ASSERT_EQ(legs.size(), 1U);
     EXPECT_EQ(legs[0].station, 131) << static_cast<int>(level);
   }
@@ -263,8 +267,8 @@ TEST(Levels, DetectivesLandOnTheOnePossibleStation) {
   for (const ComputerLevel level : {ComputerLevel::confirme, ComputerLevel::expert}) {
     GameState g = position(48, {{0, linked[0]}, {1, 100}, {2, 170}}, 8);
     Random random = make_random(5);
-    const JointMove plan =
-        plan_detective_moves_at(level, board(), g, random, {true, true, true, false, false});
+    const JointMove plan = plan_detective_moves_at(level, board(), g, ComputerMemory{}, random,
+                                                   {true, true, true, false, false});
     ASSERT_TRUE(plan[0]);
     EXPECT_EQ(plan[0]->station, 48) << static_cast<int>(level);
   }

@@ -14,6 +14,7 @@
 #include "ai_fixtures.h"
 #include "engine/deal.h"
 #include "engine/game_configuration.h"
+#include "engine/memory.h"
 #include "engine/turns.h"
 #include "model/possible_locations.h"
 #include "saves/game_record.h"
@@ -41,39 +42,52 @@ std::int64_t read_weight(const FugitiveReading& reading, int station) {
 }
 
 // Plays a game through the turn engine at the expert level, the fugitive choosing at `fugitive_level` and
-// the detectives as the first detectives (quick), calling `after_turn` after each of his turns.
-template <class AfterTurn>
-void play(ComputerLevel fugitive_level, int detectives, Random& random, AfterTurn after_turn) {
+// the detectives at `detective_level`, the memory fed after every move; calls `after_turn` with the game
+// and the memory after each of his turns, and stops once `stop` holds of the game after a round.
+template <class AfterTurn, class Stop>
+void play(ComputerLevel fugitive_level, ComputerLevel detective_level, int detectives, Random& random,
+          ComputerMemory& memory, AfterTurn after_turn, Stop stop) {
   GameState game;
   deal_new_game(board(), game, computer_detectives(detectives), random);
   for (;;) {
     Round round = begin_round(game);
     if (round.stage == Stage::over) return;
-    const std::vector<Move> legs = choose_fugitive_move_at(fugitive_level, board(), game, random);
+    remember(board(), memory, game, round);
+    const std::vector<Move> legs = choose_fugitive_move_at(fugitive_level, board(), game, memory, random);
     require_accepted(play_fugitive_turn(board(), game, round, legs));
+    remember(board(), memory, game, round);
     if (round.stage == Stage::over) return;
-    after_turn(game);
+    after_turn(game, memory);
     while (round.stage == Stage::detectives) {
       DetectiveFlags which{};
       for (const int d : round.to_move) which[d] = detective_can_move(board(), game, d);
-      const JointMove plan = plan_detective_moves_at(ComputerLevel::debutant, board(), game, random, which);
+      const JointMove plan = plan_detective_moves_at(detective_level, board(), game, memory, random, which);
       const bool any = std::any_of(plan.begin(), plan.end(), [](const auto& m) { return m.has_value(); });
       require_accepted(any ? play_computer_detectives(board(), game, round, plan)
                            : finish_detectives_turn(game, round));
+      remember(board(), memory, game, round);
     }
-    if (round.stage == Stage::over) return;
+    if (round.stage == Stage::over || stop(game)) return;
   }
+}
+
+template <class AfterTurn>
+void play(ComputerLevel fugitive_level, int detectives, Random& random, AfterTurn after_turn) {
+  ComputerMemory memory;
+  play(fugitive_level, ComputerLevel::debutant, detectives, random, memory, after_turn,
+       [](const GameState&) { return false; });
 }
 
 // Each reading, and the fugitive who plays its way.
 struct WayOfPlaying {
   const char* name;
   ComputerLevel fugitive;
-  FugitiveReading GameState::*reading;
+  FugitiveReading ComputerMemory::*reading;
 };
-constexpr WayOfPlaying first_fugitive{"the first fugitive", ComputerLevel::debutant, &GameState::reading};
+constexpr WayOfPlaying first_fugitive{"the first fugitive", ComputerLevel::debutant,
+                                      &ComputerMemory::reading};
 constexpr WayOfPlaying rules_of_thumb{"the rules of thumb", ComputerLevel::confirme,
-                                      &GameState::rules_reading};
+                                      &ComputerMemory::rules_reading};
 
 TEST(Reading, FollowsAFugitiveWhoPlaysItsWayWithoutEverLosingHimAndComesToTrustIt) {
   for (const WayOfPlaying& way : {first_fugitive, rules_of_thumb}) {
@@ -84,8 +98,8 @@ TEST(Reading, FollowsAFugitiveWhoPlaysItsWayWithoutEverLosingHimAndComesToTrustI
     for (const int detectives : {3, 5}) {
       for (int g = 0; g < 10; ++g) {
         std::int64_t trust_after_showings = 0;
-        play(way.fugitive, detectives, random, [&](const GameState& game) {
-          const FugitiveReading& reading = game.*way.reading;
+        play(way.fugitive, detectives, random, [&](const GameState& game, const ComputerMemory& memory) {
+          const FugitiveReading& reading = memory.*way.reading;
           ASSERT_FALSE(reading.given_up) << "at move " << game.moves_made;
           ASSERT_GT(read_weight(reading, game.fugitive.station), 0) << "at move " << game.moves_made;
           std::int64_t total = 0;
@@ -119,8 +133,8 @@ TEST(Reading, TurnsAwayFromAFugitiveWhoPlaysOtherwise) {
     const int games = 10;
     for (int g = 0; g < games; ++g) {
       bool away = false;
-      play(c.fugitive, 4, random, [&](const GameState& game) {
-        const FugitiveReading& reading = game.*c.read.reading;
+      play(c.fugitive, 4, random, [&](const GameState& game, const ComputerMemory& memory) {
+        const FugitiveReading& reading = memory.*c.read.reading;
         if (game.moves_made >= 8 && (reading.given_up || reading.trust < full_trust / 4)) away = true;
       });
       turned_away += away ? 1 : 0;
@@ -134,17 +148,17 @@ TEST(Reading, ReadsOnlyWhatTheDetectivesSee) {
   Random random = make_random(13);
   int compared = 0;
   GameState game;
+  ComputerMemory memory;
   deal_new_game(board(), game, computer_detectives(5), random);
   for (int turn = 0; turn < 12 && !capturing_detective(game); ++turn) {
     const GameState at_start = game;
-    const std::vector<Move> legs = choose_fugitive_move_at(ComputerLevel::debutant, board(), game, random);
+    const std::vector<Move> legs =
+        choose_fugitive_move_at(ComputerLevel::debutant, board(), game, ComputerMemory{}, random);
     GameState after = game;
     Round round = begin_round(after);
-    after.computer_level = ComputerLevel::debutant;  // no reading by the engine: this test reads
     require_accepted(play_fugitive_turn(board(), after, round, legs));
-    after.computer_level = ComputerLevel::expert;
-    GameState truth = after;
-    read_fugitive_turn(board(), truth, at_start, legs);
+    ComputerMemory truth = memory;
+    read_fugitive_turn(board(), truth, after, at_start, legs);
     bool shown = false;
     for (int m = game.moves_made + 1; m <= after.moves_made; ++m) shown = shown || is_reveal_turn(m);
     if (!shown && at_start.possible_locations.size() > 1 && after.possible_locations.size() > 1) {
@@ -156,47 +170,52 @@ TEST(Reading, ReadsOnlyWhatTheDetectivesSee) {
       for (const Location& l : after.possible_locations) {
         if (l.station != after.fugitive.station) elsewhere.fugitive.station = l.station;
       }
-      read_fugitive_turn(board(), elsewhere, start_elsewhere, legs);
-      EXPECT_EQ(elsewhere.reading, truth.reading) << "at move " << after.moves_made;
-      EXPECT_EQ(elsewhere.rules_reading, truth.rules_reading) << "at move " << after.moves_made;
+      ComputerMemory read_elsewhere = memory;
+      read_fugitive_turn(board(), read_elsewhere, elsewhere, start_elsewhere, legs);
+      EXPECT_EQ(read_elsewhere.reading, truth.reading) << "at move " << after.moves_made;
+      EXPECT_EQ(read_elsewhere.rules_reading, truth.rules_reading) << "at move " << after.moves_made;
       ++compared;
     }
-    game = truth;
+    game = after;
+    memory = truth;
     if (round.stage == Stage::over) break;
     // The detectives stay: only his tickets matter here.
   }
   EXPECT_GE(compared, 3);
 }
 
+// Fugitive turns only, the detectives staying, the memory fed as the rounds go.
+void play_fugitive_turns(GameState& game, ComputerMemory& memory, Random& random, int until_moves,
+                         bool expect_nothing_read) {
+  while (game.moves_made < until_moves) {
+    Round round = begin_round(game);
+    remember(board(), memory, game, round);
+    require_accepted(
+        play_fugitive_turn(board(), game, round,
+                           choose_fugitive_move_at(ComputerLevel::debutant, board(), game, memory, random)));
+    remember(board(), memory, game, round);
+    if (expect_nothing_read && game.moves_made < until_moves) {
+      EXPECT_TRUE(memory.reading.where.empty());
+      EXPECT_TRUE(memory.rules_reading.where.empty());
+    }
+  }
+}
+
 TEST(Reading, IsNotSavedAndIsTakenUpAgainAtHisNextShowing) {
   Random random = make_random(14);
   GameState game;
+  ComputerMemory memory;
   deal_new_game(board(), game, computer_detectives(5), random);
-  for (int turn = 0; turn < 4; ++turn) {
-    Round round = begin_round(game);
-    require_accepted(play_fugitive_turn(
-        board(), game, round, choose_fugitive_move_at(ComputerLevel::debutant, board(), game, random)));
-  }
-  ASSERT_FALSE(game.reading.where.empty());
-  game.rules_reading = game.reading;
-  game.detectives_reading = DetectivesReading{3, 4};
+  play_fugitive_turns(game, memory, random, 4, false);
+  ASSERT_FALSE(memory.reading.where.empty());
+  // The game alone is saved: a loaded game is the same game, its memory starts empty.
   const std::string record = encode_game_record(game);
   GameState loaded;
   ASSERT_TRUE(decode_game_record(loaded, record));
-  EXPECT_TRUE(loaded.reading.where.empty());
-  EXPECT_TRUE(loaded.rules_reading.where.empty());
-  EXPECT_EQ(loaded.detectives_reading, DetectivesReading{});
   EXPECT_EQ(encode_game_record(loaded), record);
   // Taken up at his next showing (his 8th move), and not before.
-  while (loaded.moves_made < 8) {
-    Round round = begin_round(loaded);
-    require_accepted(play_fugitive_turn(
-        board(), loaded, round, choose_fugitive_move_at(ComputerLevel::debutant, board(), loaded, random)));
-    if (loaded.moves_made < 8) {
-      EXPECT_TRUE(loaded.reading.where.empty());
-      EXPECT_TRUE(loaded.rules_reading.where.empty());
-    }
-  }
+  ComputerMemory fresh;
+  play_fugitive_turns(loaded, fresh, random, 8, true);
   // Where the detectives know he may be since he showed himself, weighed as they weigh it.
   std::int64_t total = 0;
   for (const Location& l : loaded.possible_locations) total += l.weight;
@@ -205,11 +224,11 @@ TEST(Reading, IsNotSavedAndIsTakenUpAgainAtHisNextShowing) {
     known.push_back({l.station, l.weight * (1 << 30) / total});
   std::sort(known.begin(), known.end(),
             [](const Location& a, const Location& b) { return a.station < b.station; });
-  EXPECT_EQ(loaded.reading.where, known);
-  EXPECT_EQ(loaded.reading.trust, full_trust / 2);
-  EXPECT_GT(read_weight(loaded.reading, loaded.fugitive.station), 0);
-  EXPECT_EQ(loaded.rules_reading.where, known);
-  EXPECT_GT(loaded.rules_reading.trust, 0);
+  EXPECT_EQ(fresh.reading.where, known);
+  EXPECT_EQ(fresh.reading.trust, full_trust / 2);
+  EXPECT_GT(read_weight(fresh.reading, loaded.fugitive.station), 0);
+  EXPECT_EQ(fresh.rules_reading.where, known);
+  EXPECT_GT(fresh.rules_reading.trust, 0);
 }
 
 // The expert fugitive tells the first detectives from detectives who play by the rules of thumb, or
@@ -226,24 +245,12 @@ TEST(Reading, TellsTheFirstDetectivesFromTheOthers) {
     int told = 0;
     int games = 0;
     for (int g = 0; g < 8; ++g) {
-      GameState game;
-      deal_new_game(board(), game, computer_detectives(c.count), random);
-      for (;;) {
-        Round round = begin_round(game);
-        if (round.stage == Stage::over) break;
-        require_accepted(play_fugitive_turn(
-            board(), game, round, choose_fugitive_move_at(ComputerLevel::confirme, board(), game, random)));
-        while (round.stage == Stage::detectives) {
-          DetectiveFlags which{};
-          for (const int d : round.to_move) which[d] = detective_can_move(board(), game, d);
-          const JointMove plan = plan_detective_moves_at(c.detectives, board(), game, random, which);
-          const bool any = std::any_of(plan.begin(), plan.end(), [](const auto& m) { return m.has_value(); });
-          require_accepted(any ? play_computer_detectives(board(), game, round, plan)
-                               : finish_detectives_turn(game, round));
-        }
-        if (round.stage == Stage::over || game.moves_made >= 10) break;
-      }
-      const DetectivesReading& r = game.detectives_reading;
+      ComputerMemory memory;
+      play(
+          ComputerLevel::confirme, c.detectives, c.count, random, memory,
+          [](const GameState&, const ComputerMemory&) {},
+          [](const GameState& game) { return game.moves_made >= 10; });
+      const DetectivesReading& r = memory.detectives_reading;
       if (r.like_first_players + r.like_rules_of_thumb < 20) continue;  // too short a game to tell
       ++games;
       told += detectives_play_like_first_players(r) == c.like_first ? 1 : 0;
@@ -263,24 +270,25 @@ TEST(Reading, WeighsThePossibleStationsByTheTrustPutInIt) {
   GameState game = testing::position(100, {{0, 13}, {1, 26}});
   game.possible_locations = {Location{100, 1}, Location{112, 3}, Location{86, 2}};
   const GameState usual = with_likely_locations(sb, game);
-  EXPECT_EQ(with_reading(sb, game), usual);  // nothing read
-  game.reading.where = {Location{86, 1 << 30}};
-  game.reading.trust = full_trust;
-  GameState read = with_reading(sb, game);
+  ComputerMemory memory;
+  EXPECT_EQ(with_reading(sb, game, memory), usual);  // nothing read
+  memory.reading.where = {Location{86, 1 << 30}};
+  memory.reading.trust = full_trust;
+  GameState read = with_reading(sb, game, memory);
   EXPECT_EQ(weight_of(read, 86), 1 << 30);
   EXPECT_EQ(weight_of(read, 100), 1);
   EXPECT_EQ(weight_of(read, 112), 1);
-  game.reading.trust = full_trust / 2;
-  const GameState half = with_reading(sb, game);
+  memory.reading.trust = full_trust / 2;
+  const GameState half = with_reading(sb, game, memory);
   EXPECT_GT(weight_of(half, 86), (1 << 30) / 2);
   EXPECT_GT(weight_of(half, 112), weight_of(half, 100) / 2);
   EXPECT_GT(weight_of(half, 100), 1);
   // A reading given up counts for nothing.
-  game.rules_reading = FugitiveReading{{}, full_trust, true};
-  EXPECT_EQ(with_reading(sb, game).possible_locations, half.possible_locations);
+  memory.rules_reading = FugitiveReading{{}, full_trust, true};
+  EXPECT_EQ(with_reading(sb, game, memory).possible_locations, half.possible_locations);
   // Two readings each trusted as much as the usual guess: a third each.
-  game.rules_reading = FugitiveReading{{Location{112, 1 << 30}}, full_trust / 2, false};
-  read = with_reading(sb, game);
+  memory.rules_reading = FugitiveReading{{Location{112, 1 << 30}}, full_trust / 2, false};
+  read = with_reading(sb, game, memory);
   EXPECT_GT(weight_of(read, 86), (1 << 30) / 3);
   EXPECT_LT(weight_of(read, 86), weight_of(half, 86));
   EXPECT_GT(weight_of(read, 112), (1 << 30) / 3);
@@ -289,9 +297,9 @@ TEST(Reading, WeighsThePossibleStationsByTheTrustPutInIt) {
   EXPECT_LT(weight_of(read, 100), weight_of(half, 100));
   EXPECT_NEAR(static_cast<double>(total_weight(read)), static_cast<double>(total_weight(half)), 64);
   // Only the rules of thumb's reading, fully trusted.
-  game.reading = {};
-  game.rules_reading.trust = full_trust;
-  read = with_reading(sb, game);
+  memory.reading = {};
+  memory.rules_reading.trust = full_trust;
+  read = with_reading(sb, game, memory);
   EXPECT_EQ(weight_of(read, 112), 1 << 30);
   EXPECT_EQ(weight_of(read, 86), 1);
 }

@@ -69,6 +69,7 @@ struct RandomPerson {
 struct GameRun {
   GameState game;
   Round round;
+  ComputerMemory memory;
   std::vector<std::string> faults;
 
   void check() {
@@ -78,7 +79,8 @@ struct GameRun {
 
   // Once the fugitive's turn is over, the route holds it as the round kept it: one step per leg (or one
   // for a pass), numbered on from the steps before, with the detectives where they stood.
-  void check_route_after_turn(const FugitiveRoute& before, const std::array<int, detective_count>& stood) {
+  void check_route_after_turn(const GameState& at_start, const std::array<int, detective_count>& stood) {
+    const FugitiveRoute& before = at_start.route;
     const RouteSteps& steps = game.route.steps;
     const std::size_t legs = std::max<std::size_t>(round.legs.size(), 1);
     if (steps.size() != before.steps.size() + legs ||
@@ -91,15 +93,14 @@ struct GameRun {
       const RouteStep& step = steps[before.steps.size() + i];
       const int leg = static_cast<int>(i);
       const RouteStep expected =
-          round.legs.empty()
-              ? RouteStep{round.moves_at_start + 1, round.fugitive_at_start.station, -1, 0, stood}
-              : RouteStep{round.moves_at_start + leg + 1, round.legs[i].station, round.legs[i].ticket,
-                          doubled ? leg + 1 : 0, stood};
+          round.legs.empty() ? RouteStep{at_start.moves_made + 1, at_start.fugitive.station, -1, 0, stood}
+                             : RouteStep{at_start.moves_made + leg + 1, round.legs[i].station,
+                                         round.legs[i].ticket, doubled ? leg + 1 : 0, stood};
       if (!(step == expected)) faults.push_back("a step of the route is not the leg played");
     }
     if (before.steps.empty() &&
-        (game.route.first_move != round.moves_at_start ||
-         game.route.start != round.fugitive_at_start.station || game.route.start_detectives != stood)) {
+        (game.route.first_move != at_start.moves_made || game.route.start != at_start.fugitive.station ||
+         game.route.start_detectives != stood)) {
       faults.push_back("the route does not begin where the game did");
     }
   }
@@ -120,10 +121,11 @@ GameEnd play_whole_game(const GameConfiguration& config, Random& random, GameRun
     run.round = begin_round(game);
     Round& round = run.round;
     if (round.stage == Stage::over) return round.end;
-    const FugitiveRoute route_before = game.route;
+    const GameState at_start = game;
     const std::array<int, detective_count> stood = detective_stations(game);
     if (!game.fugitive_is_human) {
-      EXPECT_EQ(play_fugitive_turn(board(), game, round, computer_fugitive_choice(board(), game, random)),
+      EXPECT_EQ(play_fugitive_turn(board(), game, round,
+                                   computer_fugitive_choice(board(), game, run.memory, random)),
                 Refusal::accepted);
       run.check();
     } else {
@@ -142,9 +144,9 @@ GameEnd play_whole_game(const GameConfiguration& config, Random& random, GameRun
       }
       run.check();
     }
-    run.check_route_after_turn(route_before, stood);
+    run.check_route_after_turn(at_start, stood);
     while (round.stage == Stage::detectives) {
-      const DetectivesPass pass = plan_detectives_pass(board(), game, round, random);
+      const DetectivesPass pass = plan_detectives_pass(board(), game, round, run.memory, random);
       if (!pass.humans.empty()) {
         // Now and then a person changes his mind (Escape): the pass is planned again.
         if (person.pick(6) == 0) continue;
@@ -208,56 +210,6 @@ TEST(TurnEngine, ASeedReplaysTheSameGame) {
     deal_new_game(board(), second, config, b);
     EXPECT_EQ(play_computer_game(board(), first, a), play_computer_game(board(), second, b));
     EXPECT_EQ(first, second);
-  }
-}
-
-// The expert's readings put off as the fugitive's turn ends are not made by his move; settled later, at the
-// detectives' first plan, they are those made at once, and the game goes on the same, round after round.
-TEST(TurnEngine, ReadingsPutOffUntilTheDetectivesPlanAreTheReadingsMadeAtOnce) {
-  const GameConfiguration config{false, {computer, computer, absent, computer, absent}, true, true,
-                                 ComputerLevel::expert};
-  for (std::uint64_t seed : {3U, 8U}) {
-    SCOPED_TRACE(seed);
-    Random a = make_random(seed);
-    Random b = make_random(seed);
-    GameState at_once;
-    GameState put_off;
-    deal_new_game(board(), at_once, config, a);
-    deal_new_game(board(), put_off, config, b);
-    int rounds = 0;
-    int differed = 0;  // turns whose readings, put off, were not yet those made at once
-    for (; rounds < 6; ++rounds) {
-      Round now = begin_round(at_once);
-      Round later = begin_round(put_off);
-      later.readings_put_off = true;
-      if (now.stage == Stage::over) break;
-      const std::vector<Move> legs = computer_fugitive_choice(board(), at_once, a);
-      EXPECT_EQ(computer_fugitive_choice(board(), put_off, b), legs);
-      const GameState before = put_off;
-      ASSERT_EQ(play_fugitive_turn(board(), at_once, now, legs), Refusal::accepted);
-      ASSERT_EQ(play_fugitive_turn(board(), put_off, later, legs), Refusal::accepted);
-      if (now.stage != Stage::detectives) break;
-      // His move read nothing: both readings wait, with the forecast of the detectives' play.
-      EXPECT_TRUE(later.readings_due);
-      EXPECT_EQ(put_off.reading, before.reading);
-      EXPECT_EQ(put_off.rules_reading, before.rules_reading);
-      EXPECT_EQ(later.forecast, DetectivesForecast{});
-      differed += !(at_once.reading == put_off.reading) || !(at_once.rules_reading == put_off.rules_reading);
-      // The plan reads them from a copy of its own; the detectives' move settles them in the game.
-      const DetectivesPass plan_now = plan_detectives_pass(board(), at_once, now, a);
-      EXPECT_EQ(plan_detectives_pass(board(), put_off, later, b).plan, plan_now.plan);
-      EXPECT_TRUE(later.readings_due);
-      ASSERT_EQ(play_computer_detectives(board(), at_once, now, plan_now.plan), Refusal::accepted);
-      ASSERT_EQ(play_computer_detectives(board(), put_off, later, plan_now.plan), Refusal::accepted);
-      EXPECT_FALSE(later.readings_due);
-      EXPECT_EQ(put_off, at_once);
-      EXPECT_EQ(later.forecast, now.forecast);
-      play_computer_round(board(), at_once, now, a);
-      play_computer_round(board(), put_off, later, b);
-      ASSERT_EQ(put_off, at_once);
-    }
-    EXPECT_GE(rounds, 3);
-    EXPECT_GT(differed, 0);
   }
 }
 
@@ -501,7 +453,7 @@ TEST(TurnEngine, ADetectiveWithNoMoveIsLeftOutAndTheTurnEndsWhenNobodyCanMove) {
   Round round = begin_round(g);
   ASSERT_EQ(play_fugitive_leg(board(), g, round, Move{21, taxi}), Refusal::accepted);
   Random random = make_random(1);
-  DetectivesPass pass = plan_detectives_pass(board(), g, round, random);
+  DetectivesPass pass = plan_detectives_pass(board(), g, round, ComputerMemory{}, random);
   EXPECT_EQ(pass.humans, (std::vector<int>{1}));
   EXPECT_FALSE(pass.computers[0]);
   EXPECT_FALSE(pass.plan[0]);
@@ -510,7 +462,7 @@ TEST(TurnEngine, ADetectiveWithNoMoveIsLeftOutAndTheTurnEndsWhenNobodyCanMove) {
   EXPECT_EQ(play_detective_move(board(), g, round, 0, Move{149, taxi}), Refusal::detective_not_moving);
   const int to = destinations(board(), g, 155, taxi, true).front();
   ASSERT_EQ(play_detective_move(board(), g, round, 1, Move{to, taxi}), Refusal::accepted);
-  pass = plan_detectives_pass(board(), g, round, random);
+  pass = plan_detectives_pass(board(), g, round, ComputerMemory{}, random);
   EXPECT_TRUE(pass.turn_done);
   EXPECT_EQ(round.to_move, (std::vector<int>{0}));
   ASSERT_EQ(finish_detectives_turn(g, round), Refusal::accepted);
@@ -571,12 +523,12 @@ TEST(TurnEngine, TheComputerDetectivesCaptureEndsTheTurnAtOnceAfterTheirJointMov
   g.possible_locations = {{21, 1}};
   Random random = make_random(5);
   // The person (violet) moves first, then the computers.
-  DetectivesPass pass = plan_detectives_pass(board(), g, round, random);
+  DetectivesPass pass = plan_detectives_pass(board(), g, round, ComputerMemory{}, random);
   ASSERT_EQ(pass.humans, (std::vector<int>{2}));
   ASSERT_EQ(play_detective_move(board(), g, round, 2,
                                 Move{destinations(board(), g, 155, taxi, true).front(), taxi}),
             Refusal::accepted);
-  pass = plan_detectives_pass(board(), g, round, random);
+  pass = plan_detectives_pass(board(), g, round, ComputerMemory{}, random);
   ASSERT_TRUE(pass.computers_play);
   ASSERT_EQ(pass.plan[0], (Move{21, taxi}));
   ASSERT_EQ(play_computer_detectives(board(), g, round, pass.plan), Refusal::accepted);

@@ -160,6 +160,7 @@ TEST(RouteScreen, ComputerGamesWonOrLostShowTheRouteTheEngineKeptStepByStep) {
     GameState alone;
     Random engine_random = make_random(seed);
     deal_new_game(shared_board(), alone, configuration, engine_random);
+    ComputerMemory memory;
     int rounds = 0;
     GameEnd end = GameEnd::none;
     for (;;) {
@@ -169,7 +170,7 @@ TEST(RouteScreen, ComputerGamesWonOrLostShowTheRouteTheEngineKeptStepByStep) {
         break;
       }
       ++rounds;
-      play_computer_round(shared_board(), alone, round, engine_random);
+      play_computer_round(shared_board(), alone, round, memory, engine_random);
     }
     if ((end == GameEnd::fugitive_won && won) || (end == GameEnd::detective_found_fugitive && found))
       continue;

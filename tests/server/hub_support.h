@@ -60,10 +60,11 @@ struct HubFixture {
 // Computer players that must never be asked: what a room rebuilt from its stored moves plays with.
 inline server::ComputerPlayers refusing_players() {
   server::ComputerPlayers p;
-  p.fugitive = [](const BoardGraph&, const GameState&, Random&) -> std::vector<Move> {
+  p.fugitive = [](const BoardGraph&, const GameState&, const ComputerMemory&, Random&) -> std::vector<Move> {
     throw std::logic_error("the computer fugitive was asked to play");
   };
-  p.detectives = [](const BoardGraph&, const GameState&, const Round&, Random&) -> DetectivesPass {
+  p.detectives = [](const BoardGraph&, const GameState&, const Round&, const ComputerMemory&,
+                    Random&) -> DetectivesPass {
     throw std::logic_error("the computer detectives were asked to play");
   };
   return p;

@@ -68,11 +68,19 @@ TEST(RoomReplay, AComputerRoomDrawsWhatTheEngineDrawsFromTheSameSeed) {
     GameState game;
     Random random = make_random(c.seed);
     deal_new_game(board, game, configuration, random);
-    const GameEnd end = play_computer_game(board, game, random);
+    ComputerMemory memory;
+    Round round = begin_round(game);
+    while (round.stage != Stage::over) {
+      play_computer_round(board, game, round, memory, random);
+      if (round.stage != Stage::over) round = begin_round(game);
+    }
     EXPECT_EQ(room.game.computer_level, c.level);
     EXPECT_EQ(room.game, game) << "seed " << c.seed;
+    // The room puts its readings off to its thinking threads; they come out the same.
+    memory.put_off = true;
+    EXPECT_EQ(room.memory, memory) << "seed " << c.seed;
     EXPECT_EQ(room.round.stage, Stage::over);
-    EXPECT_EQ(room.round.end, end);
+    EXPECT_EQ(room.round.end, round.end);
     EXPECT_EQ(room.random.state, random.state);
   }
 }
@@ -90,9 +98,10 @@ TEST(RoomReplay, HumanDetectivesDrawWhatTheWindowsRoundsDraw) {
   for (int rounds = 0; rounds < 30 && room.round.stage != Stage::over; ++rounds) {
     Round round = begin_round(game);
     if (round.stage == Stage::over) break;
-    require_accepted(play_fugitive_turn(board, game, round, computer_fugitive_choice(board, game, random)));
+    require_accepted(play_fugitive_turn(board, game, round,
+                                        computer_fugitive_choice(board, game, ComputerMemory{}, random)));
     while (round.stage == Stage::detectives) {
-      const DetectivesPass pass = plan_detectives_pass(board, game, round, random);
+      const DetectivesPass pass = plan_detectives_pass(board, game, round, ComputerMemory{}, random);
       if (!pass.humans.empty()) {
         const int d = pass.humans.front();
         const UsableTickets usable =

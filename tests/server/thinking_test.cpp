@@ -66,8 +66,8 @@ TEST(Thinking, DecisionsMadeBesideThePlayTheGamesMadeInPlace) {
     bool reversed;
     int steps = 400;  // the expert's games are cut short: his readings begin with the first turn
   };
-  const std::vector<Case> cases = {{"debutant", true, false}, {"debutant", false, true},
-                                   {"confirme", true, true},  {"confirme", false, false},
+  const std::vector<Case> cases = {{"debutant", true, false},  {"debutant", false, true},
+                                   {"confirme", true, true},   {"confirme", false, false},
                                    {"expert", true, false, 5}, {"expert", false, true, 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.level) + (c.human_fugitive ? ", human fugitive" : ", computer fugitive"));
@@ -75,17 +75,18 @@ TEST(Thinking, DecisionsMadeBesideThePlayTheGamesMadeInPlace) {
     std::vector<std::string> rooms;
     for (server::ConnectionId creator : {1, 2}) {
       if (c.human_fugitive) {
-        rooms.push_back(t.make(creator,
-                               create_message("humain", {"humain", "ordinateur", "humain", "absent", "ordinateur"},
-                                              {device(true, {}), device(false, {0, 2})}),
-                               c.level));
+        rooms.push_back(
+            t.make(creator,
+                   create_message("humain", {"humain", "ordinateur", "humain", "absent", "ordinateur"},
+                                  {device(true, {}), device(false, {0, 2})}),
+                   c.level));
         t.send(creator + 10, join_message(rooms.back(), invitation(t.inbox.at(creator).front())));
       } else {
-        rooms.push_back(t.make(
-            creator,
-            create_message("ordinateur", {"humain", "ordinateur", "ordinateur", "humain", "absent"},
-                           {device(false, {0, 3})}),
-            c.level));
+        rooms.push_back(
+            t.make(creator,
+                   create_message("ordinateur", {"humain", "ordinateur", "ordinateur", "humain", "absent"},
+                                  {device(false, {0, 3})}),
+                   c.level));
       }
     }
     ASSERT_EQ(t.hub.rooms.size(), 2u);
@@ -149,9 +150,9 @@ TEST(Thinking, TheExpertsReadingOfAPersonsTurnIsMadeWithThePlanBesideTheRoom) {
   }
   const server::Room played = t.hub.rooms.at(room);
   ASSERT_EQ(played.round.stage, Stage::detectives);
-  EXPECT_TRUE(played.round.readings_due);
-  EXPECT_EQ(played.game.reading, before.game.reading);
-  EXPECT_EQ(played.game.rules_reading, before.game.rules_reading);
+  EXPECT_TRUE(played.memory.due);
+  EXPECT_EQ(played.memory.reading, before.memory.reading);
+  EXPECT_EQ(played.memory.rules_reading, before.memory.rules_reading);
 
   std::vector<server::DecisionRequest> asked = server::take_decisions(t.hub);
   ASSERT_EQ(asked.size(), 1u);
@@ -159,18 +160,17 @@ TEST(Thinking, TheExpertsReadingOfAPersonsTurnIsMadeWithThePlanBesideTheRoom) {
   server::DecisionResult result = t.decide(asked[0]);
   ASSERT_TRUE(result.readings);
   // What a reading made in place would be.
-  GameState read = played.game;
-  Round round = played.round;
-  settle_readings(t.board, read, round);
+  ComputerMemory read = played.memory;
+  settle_memory(t.board, read, played.game, played.round);
   EXPECT_EQ(result.readings->reading, read.reading);
   EXPECT_EQ(result.readings->rules_reading, read.rules_reading);
   // The room takes the readings as they came: it does not make them again.
   result.readings->reading.trust += 17;
   t.take(server::decided(t.hub, result, t.now));
   const server::Room& after = t.hub.rooms.at(room);
-  EXPECT_FALSE(after.round.readings_due);
-  EXPECT_EQ(after.game.reading.trust, read.reading.trust + 17);
-  EXPECT_EQ(after.game.rules_reading, read.rules_reading);
+  EXPECT_FALSE(after.memory.due);
+  EXPECT_EQ(after.memory.reading.trust, read.reading.trust + 17);
+  EXPECT_EQ(after.memory.rules_reading, read.rules_reading);
   EXPECT_GT(after.actions.size(), played.actions.size());
 }
 
@@ -203,8 +203,12 @@ TEST(Thinking, ARoomWaitingForTheExpertSaysSoAndRefusesEveryMove) {
   const int station = before.game.detectives[0].station;
   // Even a move the detective could make once the computer has played.
   for (int to : taxi_neighbours(t.board, station)) {
-    t.send(1, json::object{{"v", 1}, {"type", "jouer"}, {"joueur", 0}, {"action", "deplacer"},
-                           {"station", to}, {"ticket", "taxi"}});
+    t.send(1, json::object{{"v", 1},
+                           {"type", "jouer"},
+                           {"joueur", 0},
+                           {"action", "deplacer"},
+                           {"station", to},
+                           {"ticket", "taxi"}});
     EXPECT_EQ(text_of(t.last(1), "raison"), "pas_son_tour");
   }
   EXPECT_EQ(t.hub.rooms.at(room).game, before.game);
@@ -246,9 +250,10 @@ TEST(Thinking, ARoomWaitingForTheExpertSaysSoAndRefusesEveryMove) {
 // dropped, and the new game's own decision is played.
 TEST(Thinking, ALateResultForAGameDealtAgainOrARoomRemovedIsDropped) {
   Deferred t;
-  const std::string room =
-      t.make(1, create_message("ordinateur", {"humain", "absent", "absent", "absent", "absent"}, {device(false, {0})}),
-             "debutant");
+  const std::string room = t.make(
+      1,
+      create_message("ordinateur", {"humain", "absent", "absent", "absent", "absent"}, {device(false, {0})}),
+      "debutant");
   EXPECT_TRUE(t.inbox.at(1).size() >= 2 && t.last(1).contains("tour"));  // a first view while it decides
   std::vector<server::DecisionRequest> first_game = server::take_decisions(t.hub);
   ASSERT_EQ(first_game.size(), 1u);
@@ -299,8 +304,8 @@ TEST(Thinking, TheExpertsQueueIsServedInOrderAndBoundsNewExpertRooms) {
   Deferred t;
   t.hub.thinking.expected = {4.0, 4.0};
   t.hub.thinking.limit_seconds = 6;
-  const json::object expert_room =
-      create_message("ordinateur", {"humain", "ordinateur", "absent", "absent", "absent"}, {device(false, {0})});
+  const json::object expert_room = create_message(
+      "ordinateur", {"humain", "ordinateur", "absent", "absent", "absent"}, {device(false, {0})});
   const std::string first = t.make(1, expert_room, "expert");
   const std::string second = t.make(2, expert_room, "expert");
   EXPECT_EQ(t.last(1).at("calcul").as_object().at("attente").as_int64(), 4);
@@ -314,8 +319,9 @@ TEST(Thinking, TheExpertsQueueIsServedInOrderAndBoundsNewExpertRooms) {
   // Other levels, and an expert room where the computer plays nothing, are still made.
   t.make(4, expert_room, "confirme");
   EXPECT_EQ(text_of(t.last(4), "type"), "vue");
-  t.make(5, create_message("humain", {"humain", "absent", "absent", "absent", "absent"},
-                           {device(true, {}), device(false, {0})}),
+  t.make(5,
+         create_message("humain", {"humain", "absent", "absent", "absent", "absent"},
+                        {device(true, {}), device(false, {0})}),
          "expert");
   EXPECT_EQ(text_of(t.last(5), "type"), "vue");
 

@@ -14,6 +14,7 @@
 #include "ai/decision_report.h"
 #include "engine/deal.h"
 #include "engine/game_configuration.h"
+#include "engine/memory.h"
 #include "engine/turns.h"
 #include "model/board.h"
 #include "model/game_state.h"
@@ -168,6 +169,8 @@ struct Simulation {
   // Each side decides at its own level. While moves are played the game is at the higher one, so that an
   // expert side reads the other's play as it does in a game.
   ComputerLevel playing_level() const { return std::max(fugitive_level, detectives_level); }
+  // The computer players' memory of the game being played.
+  ComputerMemory memory{};
   double decision_seconds = 0;
   double longest = 0;
 
@@ -198,11 +201,12 @@ struct Simulation {
     game.computer_level = fugitive_level;
     const std::vector<Move> legs = timed([&] {
       return fugitive_playouts > 0 ? monte_carlo::fugitive_move(board, *map, game, random, fugitive_playouts)
-                                   : computer_fugitive_choice(board, game, random);
+                                   : computer_fugitive_choice(board, game, memory, random);
     });
     game.computer_level = playing_level();
     if (legs.empty()) {
       accepted(play_fugitive_pass(board, game, round));
+      remember(board, memory, game, round);
       moved(game, -1, std::nullopt);
       return;
     }
@@ -210,6 +214,7 @@ struct Simulation {
     for (const Move& leg : legs) {
       if (round.stage != Stage::fugitive) throw Broken{"a double move went on after the turn ended"};
       accepted(play_fugitive_leg(board, game, round, leg));
+      remember(board, memory, game, round);
       moved(game, -1, leg);
     }
   }
@@ -234,7 +239,7 @@ struct Simulation {
       game.computer_level = detectives_level;
       const DetectivesPass pass = timed([&] {
         return detectives_playouts > 0 ? monte_carlo_pass(game, round)
-                                       : plan_detectives_pass(board, game, round, random);
+                                       : plan_detectives_pass(board, game, round, memory, random);
       });
       game.computer_level = playing_level();
       if (pass.turn_done) {
@@ -242,6 +247,7 @@ struct Simulation {
         continue;
       }
       accepted(play_computer_detectives(board, game, round, pass.plan));
+      remember(board, memory, game, round);
       for (int d = 0; d < detective_count; ++d) {
         if (pass.plan[d]) moved(game, d, pass.plan[d]);
       }
@@ -249,9 +255,11 @@ struct Simulation {
   }
 
   GameEnd play(GameState& game) {
+    memory = ComputerMemory{};
     for (;;) {
       Round round = begin_round(game);
       if (round.stage == Stage::over) return round.end;
+      remember(board, memory, game, round);
       fugitive_turn(game, round);
       detectives_turn(game, round);
       if (round.stage == Stage::over) return round.end;
