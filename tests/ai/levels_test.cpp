@@ -206,31 +206,39 @@ TEST(Levels, TheSameSeedPlaysTheSameGameAtEveryLevel) {
 // The detectives' plan is the same wherever among his possible stations the fugitive truly stands.
 TEST(Levels, DetectivesNeverUseTheFugitivesTrueStation) {
   Random random = make_random(testing::test_seed());
-  // A few moves in, between two reveals, so that the possible stations have grown apart in weight.
+  // A few moves in, between two reveals, so that the possible stations have grown apart in weight. A
+  // position with one possible station (a double move onto a showing) tells nothing: the fugitive plays on
+  // until he may be on two at least, so that every case compares.
   for (const int moves : {2, 5, 6, 7, 10, 11}) {
     GameState game;
     deal_new_game(board(), game, computer_game(5, true, true), random);
-    while (game.moves_made < moves) {
+    while ((game.moves_made < moves || game.possible_locations.size() < 2) &&
+           game.moves_made < final_move - 2) {
       const std::vector<Move> legs =
           choose_fugitive_move_at(ComputerLevel::confirme, board(), game, ComputerMemory{}, random);
       for (const Move& leg : legs) apply_fugitive_leg(board(), game, leg.station, leg.ticket);
       if (legs.size() == 2) game.fugitive.double_moves -= 1;
       if (legs.empty()) fugitive_pass(game);
     }
-    if (game.possible_locations.size() < 2) continue;
+    SCOPED_TRACE("at move " + std::to_string(game.moves_made));
+    ASSERT_GE(game.possible_locations.size(), 2U);
     DetectiveFlags which{};
     for (int d = 0; d < detective_count; ++d) which[d] = detective_can_move(board(), game, d);
     for (const ComputerLevel level : {ComputerLevel::confirme, ComputerLevel::expert}) {
       const Random saved = random;
       const JointMove truth = plan_detective_moves_at(level, board(), game, ComputerMemory{}, random, which);
+      int compared = 0;
       for (const Location& l : game.possible_locations) {
+        if (l.station == game.fugitive.station) continue;
         GameState elsewhere = game;
         elsewhere.fugitive.station = l.station;
         Random again = saved;
         EXPECT_EQ(plan_detective_moves_at(level, board(), elsewhere, ComputerMemory{}, again, which), truth)
             << static_cast<int>(level) << " with the fugitive on " << l.station;
+        ++compared;
         if (level == ComputerLevel::expert) break;  // one other station is enough for the slow one
       }
+      EXPECT_GT(compared, 0);
     }
   }
 }
