@@ -152,7 +152,9 @@ StationSet detective_reach(const SearchBoard& sb, const SimState& s, int d, int 
   return reach;
 }
 
-int scarcity(int left_after) {
+// What spending a ticket costs a planned move, by the tickets of that kind left after it (in units of
+// ticket_cost_unit); gentler than the quick detectives' quick_scarcity, as a plan weighs other terms too.
+int plan_scarcity(int left_after) {
   if (left_after <= 0) return 3;
   if (left_after == 1) return 2;
   if (left_after == 2) return 1;
@@ -233,7 +235,7 @@ DetectivePlanner make_detective_planner(const BoardGraph& board, const SearchBoa
     std::vector<int> costs;
     for (const Move& m : moves) {
       const int held = m.ticket == metro ? r.metro_tickets : m.ticket == bus ? r.bus_tickets : r.taxi_tickets;
-      costs.push_back(game.limited_tickets ? ticket_cost_unit * scarcity(held - 1) : 0);
+      costs.push_back(game.limited_tickets ? ticket_cost_unit * plan_scarcity(held - 1) : 0);
     }
     p.movers.push_back(d);
     p.moves.push_back(std::move(moves));

@@ -18,8 +18,10 @@ VAUREL_WITH_POPCOUNT int bits_outside(const Words& bits, const Words& other) {
   return n;
 }
 
-// Scarce tickets cost a detective more: running out of taxi tickets can leave him stuck for good.
-int scarcity(int left_after) {
+// Scarce tickets cost a quick detective more: running out of taxi tickets can leave him stuck for good.
+// Steeper than the rules of thumb's plan_scarcity: a quick detective weighs nothing else against it but
+// his distance to the fugitive.
+int quick_scarcity(int left_after) {
   if (left_after <= 0) return 6;
   if (left_after == 1) return 3;
   if (left_after == 2) return 1;
@@ -41,12 +43,6 @@ struct LowestPick {
     return draw_below(random, ties) == 0;
   }
 };
-
-bool double_move_due(const SimState& s) {
-  return (s.double_moves == 2 && s.moves_made == 20) || (s.double_moves == 1 && s.moves_made == 22);
-}
-
-bool may_double(const SimState& s) { return s.double_moves > 0 && s.moves_made < final_move - 1; }
 
 // The ticket the quick fugitive shows to reach a station: a black ticket right after showing himself
 // (every other time), else the plain kind he holds most of; a black ticket when nothing else links.
@@ -172,6 +168,12 @@ SimState make_sim_state(const GameState& game, int fugitive_station) {
   return s;
 }
 
+bool double_move_due(const SimState& s) {
+  return (s.double_moves == 2 && s.moves_made == 20) || (s.double_moves == 1 && s.moves_made == 22);
+}
+
+bool may_double(const SimState& s) { return s.double_moves > 0 && s.moves_made < final_move - 1; }
+
 bool occupied(const SimState& s, int station) {
   for (const int d : s.detective) {
     if (d == station) return true;
@@ -248,7 +250,7 @@ bool quick_detectives_turn(const SearchBoard& sb, SimState& s, Random& random) {
     int kind_used = -1;
     for (int kind = metro; kind <= taxi; ++kind) {
       if (!detective_may_use(sb, s, d, kind, from)) continue;
-      const int cost = s.limited ? scarcity(s.detective_tickets[d][kind] - 1) : 0;
+      const int cost = s.limited ? quick_scarcity(s.detective_tickets[d][kind] - 1) : 0;
       for (const int t : sb.links[from][kind]) {
         if (taken.has(t)) continue;
         if (pick.offer(16 * near[t] + cost, random)) {

@@ -114,9 +114,14 @@ struct SimState {
 
 SimState make_sim_state(const GameState& game, int fugitive_station);
 
+// The rules of the game on a SimState, quicker than the model's on a GameState: a test holds them to the
+// model's rules over random positions.
 bool occupied(const SimState& s, int station);
 bool fugitive_may_use(const SearchBoard& sb, const SimState& s, int kind, int station);
 bool detective_may_use(const SearchBoard& sb, const SimState& s, int detective, int kind, int station);
+// As double_move_forced and may_begin_double_move.
+bool double_move_due(const SimState& s);
+bool may_double(const SimState& s);
 
 // The stations the detectives would believe possible after one more leg with that kind.
 StationSet advance_possible(const SearchBoard& sb, const SimState& s, const StationSet& from, int kind);
