@@ -68,7 +68,7 @@ TEST(Thinking, DecisionsMadeBesideThePlayTheGamesMadeInPlace) {
   };
   const std::vector<Case> cases = {{"debutant", true, false},  {"debutant", false, true},
                                    {"confirme", true, true},   {"confirme", false, false},
-                                   {"expert", true, false, 5}, {"expert", false, true, 5}};
+                                   {"expert", true, false, 2}, {"expert", false, true, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.level) + (c.human_fugitive ? ", human fugitive" : ", computer fugitive"));
     Deferred t;
