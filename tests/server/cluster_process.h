@@ -97,6 +97,9 @@ struct Child {
         ::dup2(out, 1);
         ::dup2(out, 2);
       }
+      // None of the test's own connections: a device the test closes must look closed to the server,
+      // not stay open in a PostgreSQL or an instance started after it connected.
+      ::close_range(3, ~0U, 0);
       for (const std::string& e : environment) ::putenv(const_cast<char*>(e.c_str()));
       if (as && as->other && (::setgid(as->gid) != 0 || ::setgroups(0, nullptr) != 0 || ::setuid(as->uid) != 0)) {
         ::_exit(126);

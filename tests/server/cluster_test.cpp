@@ -40,6 +40,7 @@ std::unique_ptr<Client> enter(int proxy, const std::string& code, const json::ob
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
+  ADD_FAILURE() << code << ": " << (view ? json::serialize(*view) : "no answer");
   view.reset();
   return nullptr;
 }
@@ -110,8 +111,10 @@ struct ClusterGame {
       if (*m && leak.empty()) leak = check_public_message(**m, secrets);
     }
   }
-  // One move of whoever must play; each connection then hears of it.
-  bool step(Random& random) {
+  // One move of whoever must play; each connection then hears of it. `patient`: a move refused with
+  // `stockage` (the store not yet taking writes again) is sent again, as the player is asked to, for a
+  // few seconds.
+  bool step(Random& random, bool patient = false) {
     Client* mover = fugitive.get();
     std::optional<json::object> move = choose_move(*last_fugitive, random);
     if (!move) {
@@ -122,12 +125,22 @@ struct ClusterGame {
       ADD_FAILURE() << "no move in " << json::serialize(*last_fugitive) << "\nnor in " << json::serialize(*last_detectives);
       return false;
     }
-    last_fugitive = fugitive->read();
-    if (last_fugitive && fugitive_turn_goes_on(*last_fugitive)) {
+    std::optional<json::object>& answer = mover == fugitive.get() ? last_fugitive : last_detectives;
+    for (const auto end = Clock::now() + std::chrono::seconds(10);;) {
+      answer = mover->read();
+      if (!patient || !answer || text_of(*answer, "code") != "stockage" || Clock::now() > end) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      mover->send(*move);
+    }
+    if (mover == fugitive.get() && last_fugitive && fugitive_turn_goes_on(*last_fugitive)) {
       note();
       return true;
     }
-    last_detectives = detectives->read();
+    if (mover == fugitive.get()) {
+      last_detectives = detectives->read();
+    } else {
+      last_fugitive = fugitive->read();
+    }
     last_watcher = watcher->read();
     note();
     if (last_fugitive && last_detectives && last_watcher && text_of(*last_watcher, "type") == "vue") return true;
@@ -260,6 +273,72 @@ TEST_F(Cluster, TheRoomsOfAKilledInstanceGoOnElsewhereWithNoMoveLost) {
   for (auto& game : games) {
     std::optional<json::object> view;
     EXPECT_TRUE(enter(proxy->port, game->room, watch(game->room), view)) << game->room;
+  }
+}
+
+// PostgreSQL stops under play and starts again: the moves sent meanwhile are refused (`stockage`) or
+// their connections closed, nothing any device was told of is lost, and the games go on once it is back.
+TEST_F(Cluster, PostgresqlRestartedUnderPlayLosesNoMoveAndPlayGoesOn) {
+  Random random = make_random(test_seed());
+  std::vector<std::unique_ptr<ClusterGame>> games;
+  for (int g = 0; g < 4; ++g) {
+    games.push_back(std::make_unique<ClusterGame>(proxy->port));
+    ASSERT_TRUE(games.back()->watcher) << "game " << g;
+  }
+  for (auto& game : games) {
+    for (int s = 2 + draw_below(random, 4); s > 0 && !game->over(); --s) ASSERT_TRUE(game->step(random));
+  }
+  std::vector<json::object> before;
+  for (auto& game : games) before.push_back(*game->last_detectives);
+  const auto stopping = Clock::now();
+  postgres.stop(SIGINT);
+  // A move now is not kept: it is refused, or its connection closes; either way the room's view is the
+  // one before it.
+  int refused = 0;
+  for (auto& game : games) {
+    if (game->over()) continue;
+    Client* mover = game->fugitive.get();
+    std::optional<json::object> move = choose_move(*game->last_fugitive, random);
+    if (!move) {
+      mover = game->detectives.get();
+      move = choose_move(*game->last_detectives, random);
+    }
+    ASSERT_TRUE(move);
+    mover->send(*move);
+    const std::optional<json::object> answer = mover->read();
+    if (answer) {
+      EXPECT_EQ(text_of(*answer, "code"), "stockage") << json::serialize(*answer);
+      ++refused;
+    }
+  }
+  // Down for longer than the instances' leases: they must take their rooms up again all the same.
+  std::this_thread::sleep_until(stopping + std::chrono::seconds(server::lease_seconds + 1));
+  const double down = std::chrono::duration<double>(Clock::now() - stopping).count();
+  postgres.start();
+  const auto started = Clock::now();
+  for (std::size_t g = 0; g < games.size(); ++g) {
+    ClusterGame& game = *games[g];
+    ASSERT_TRUE(game.reconnect()) << "game " << g;
+    EXPECT_EQ(*game.last_detectives, before[g]) << "game " << g;
+  }
+  // Every game plays its next move, once the store takes writes again.
+  for (std::size_t g = 0; g < games.size(); ++g) {
+    if (!games[g]->over()) {
+      ASSERT_TRUE(games[g]->step(random, true)) << "game " << g;
+    }
+  }
+  std::printf("cluster: %d moves refused with stockage (the other connections closed) while PostgreSQL was "
+              "down %.2f s; every game played again %.2f s after it was back\n",
+              refused, down, std::chrono::duration<double>(Clock::now() - started).count());
+  for (bool playing = true; playing;) {
+    playing = false;
+    for (std::size_t g = 0; g < games.size(); ++g) {
+      ClusterGame& game = *games[g];
+      if (game.over()) continue;
+      playing = true;
+      ASSERT_TRUE(game.step(random)) << "game " << g;
+      ASSERT_EQ(game.leak, "") << "game " << g;
+    }
   }
 }
 

@@ -32,7 +32,9 @@ struct ServerProcess {
     pid = ::fork();
     if (pid == 0) {
       ::dup2(out[1], 1);
-      ::close(out[0]);
+      // Nothing else of the test's: a client it closes must look closed to the server, not stay open
+      // in a server restarted after it connected.
+      ::close_range(3, ~0U, 0);
       std::vector<char*> argv{const_cast<char*>(binary.c_str())};
       for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
