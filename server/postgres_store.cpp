@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -403,6 +404,19 @@ void PostgresStore::leave() {
     run(db_, "UPDATE rooms SET owner = NULL WHERE owner = $1", {std::to_string(instance_)});
     run(db_, "DELETE FROM instances WHERE id = $1", {std::to_string(instance_)});
   });
+}
+
+int PostgresStore::remove_idle_rooms(std::int64_t before) {
+  int removed = 0;
+  write([&] {
+    // The row's lock orders this against an instance taking the room: taken first, it is kept.
+    const Result r = run(db_,
+                         "DELETE FROM rooms WHERE last_active <= $1 AND (owner IS NULL OR NOT EXISTS (SELECT 1 "
+                         "FROM instances WHERE id = rooms.owner AND alive_until > now()))",
+                         {std::to_string(before)});
+    removed = std::atoi(PQcmdTuples(r.get()));
+  });
+  return removed;
 }
 
 }  // namespace vaurel::server

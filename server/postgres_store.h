@@ -79,6 +79,9 @@ class PostgresStore : public RoomStore {
   void renew(const std::string& address);
   // A clean stop: every room of this instance is free at once.
   void leave();
+  // Removes the rooms last played at `before` or earlier that no live instance holds (those an instance
+  // holds, it removes itself); returns how many.
+  int remove_idle_rooms(std::int64_t before);
 
   // Asks the instance that holds the room to let go of it: its devices are then sent where the room's
   // code leads now (an instance that came back after its rooms were taken up elsewhere).

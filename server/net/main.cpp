@@ -439,6 +439,18 @@ struct Server {
       if (const std::shared_ptr<Session> s = it->second.lock()) s->close();
     }
     start_commit();  // the rooms' removal
+    if (postgres) {
+      // The idle rooms of the shared store that no instance holds, off this thread.
+      asio::post(*disk, [this, before = now - idle_room_seconds] {
+        try {
+          if (const int removed = postgres->remove_idle_rooms(before)) {
+            std::fprintf(stderr, "vaurel-serveur : %d salles inactives supprimées\n", removed);
+          }
+        } catch (const std::exception& e) {
+          std::fprintf(stderr, "vaurel-serveur : %s\n", e.what());  // tried again at the next sweep
+        }
+      });
+    }
     sweeper->expires_after(std::chrono::hours(1));
     sweeper->async_wait([this](beast::error_code ec) {
       if (!ec) sweep();

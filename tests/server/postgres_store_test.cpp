@@ -11,6 +11,7 @@
 #include "hub_support.h"
 #include "server/postgres_store.h"
 #include "server/secrets.h"
+#include "server_process.h"
 
 namespace vaurel {
 namespace {
@@ -230,6 +231,60 @@ TEST_F(PostgresStoreTest, AfterPostgresqlRestartsTheStoreConnectsAgain) {
   postgres->start();
   a.add_actions("ABCDEFGH", 4, {server::Action{-1, server::ActionKind::pass, 0, 0}}, 400);
   EXPECT_EQ(sql("SELECT count(*) FROM actions"), "5");
+}
+
+// The rooms last played 30 days ago or earlier that no live instance holds are removed with their
+// devices and moves; those played later, and those a live instance holds (it removes them itself), stay.
+TEST_F(PostgresStoreTest, IdleRoomsThatNoLiveInstanceHoldsAreRemoved) {
+  PostgresStore a(conninfo, 1), b(conninfo, 2), dead(conninfo, 3);
+  a.renew("a");
+  b.renew("b");
+  dead.renew("dead");
+  struct Case {
+    const char* code;
+    PostgresStore* holder;  // none: let go of
+    std::int64_t last_active;
+    bool kept;
+  };
+  const std::int64_t before = 1000;
+  const Case cases[] = {
+      {"AAAAAAAA", nullptr, before - 500, false}, {"BBBBBBBB", nullptr, before, false},
+      {"CCCCCCCC", nullptr, before + 1, true},    {"DDDDDDDD", &b, before - 500, true},
+      {"EEEEEEEE", &a, before - 500, true},       {"FFFFFFFF", &dead, before - 500, false},
+  };
+  for (const Case& c : cases) {
+    server::StoredRoom room = sample_room(c.code);
+    room.last_active = c.last_active;
+    PostgresStore& maker = c.holder ? *c.holder : a;
+    maker.add_room(room);
+    if (!c.holder) maker.release(c.code);
+  }
+  sql("UPDATE instances SET alive_until = now() - interval '1 second' WHERE id = 3");
+  EXPECT_EQ(b.remove_idle_rooms(before), 3);
+  for (const Case& c : cases) {
+    EXPECT_EQ(sql("SELECT count(*) FROM rooms WHERE code = '" + std::string(c.code) + "'"), c.kept ? "1" : "0")
+        << c.code;
+  }
+  EXPECT_EQ(sql("SELECT count(DISTINCT code) FROM actions"), "3");
+  EXPECT_EQ(sql("SELECT count(DISTINCT code) FROM devices"), "3");
+}
+
+// A server on the shared store removes them as it starts, and every hour after.
+TEST_F(PostgresStoreTest, AServerRemovesTheIdleRoomsNoInstanceHolds) {
+  {
+    PostgresStore maker(conninfo, 1);
+    maker.renew("maker");
+    server::StoredRoom room = sample_room("ABCDEFGH");
+    room.last_active = 100;  // long ago
+    maker.add_room(room);
+    maker.add_room(sample_room("HGFEDCBA"));
+    sql("UPDATE rooms SET last_active = extract(epoch FROM now())::bigint WHERE code = 'HGFEDCBA'");
+    maker.leave();
+  }
+  ServerProcess instance(VAUREL_SERVER_BINARY,
+                         {"--postgresql", conninfo, "--port", std::to_string(free_port())});
+  EXPECT_TRUE(wait_until([&] { return sql("SELECT count(*) FROM rooms") == "1"; }, 10));
+  EXPECT_EQ(sql("SELECT code FROM rooms"), "HGFEDCBA");
 }
 
 }  // namespace
