@@ -204,13 +204,14 @@ struct Cluster : ::testing::Test {
 TEST_F(Cluster, WholeGamesAcrossThreeInstancesKeepTheFugitivesSecret) {
   Random random = make_random(test_seed());
   std::vector<std::unique_ptr<ClusterGame>> games;
-  for (int g = 0; g < 6; ++g) {
+  // Each room is held by the instance its code leads to; six rooms at least, more while they happen to
+  // lead to one instance only (the codes are drawn at random), so that the games are played on several.
+  std::set<int> holders;
+  for (int g = 0; g < 6 || (holders.size() < 2 && g < 16); ++g) {
     games.push_back(std::make_unique<ClusterGame>(proxy->port));
     ASSERT_TRUE(games.back()->watcher) << "game " << g;
+    holders.insert(holder(games.back()->room));
   }
-  // Each room is held by the instance its code leads to, and the rooms are spread over them.
-  std::set<int> holders;
-  for (auto& game : games) holders.insert(holder(game->room));
   EXPECT_FALSE(holders.count(-1));
   EXPECT_GE(holders.size(), 2u);
   for (bool playing = true; playing;) {
