@@ -137,7 +137,7 @@
         var from = n == 0 ? x : left + (l.items[n - 1].at + l.items[n - 1].w + p.at) / 2;
         var next = l.items[n + 1];
         var to = next ? left + (p.at + p.w + next.at) / 2 : x + width;
-        out.push({sx: it.sx, sy: it.sy, sw: it.sw, sh: it.sh, k: it.k, panel: true, button: it.button,
+        out.push({sx: it.sx, sy: it.sy, sw: it.sw, sh: it.sh, k: it.k, panel: true, button: it.button, box: it.box, line: it.line,
                   alone: l.items.length == 1, x: left + p.at, y: top, w: p.w, h: l.h, hx: from, hw: to - from});
       });
       top += l.h;
@@ -150,7 +150,9 @@
   function lines(image, x0, y0, w, h, width, items) {
     var r = ratio();
     var k = textScale(270, width);
-    runs(used(image, x0, y0, w, h, false), y0, 1).forEach(function(rows) {
+    var all = runs(used(image, x0, y0, w, h, false), y0, 1);
+    small.lineCount = all.length;
+    all.forEach(function(rows, line) {
       var top = Math.max(y0, rows[0] - 1), bottom = Math.min(y0 + h - 1, rows[1] + 1);
       var lh = bottom - top + 1;
       var cols = runs(used(image, x0, top, w, lh, true), x0, 0);
@@ -172,9 +174,36 @@
           kw = kl;
           return true;
         });
-        items.push({sx: sx, sy: top, sw: ww, sh: lh, k: kw, tall: finger, gap: (8 * kw) / r, first: n == 0});
+        // A box whose words do not fit even so (a long line of the configuration) keeps its outline
+        // round its words, which wrap inside it on lines of half a finger: the box is the target.
+        if (kw < legible * r - 1e-6 && words.length == 1 && boxed(image, left, right, rows[0], rows[1])) {
+          var inside = rows[1] - rows[0] - 1;
+          var group = {};
+          var parts = runs(used(image, left + 1, rows[0] + 1, right - left - 1, inside, true), left + 1, 7);
+          var across = parts.reduce(function(sum, word) { return sum + ((word[1] - word[0] + 11) * k) / r; }, 0);
+          parts.forEach(function(word, m) {
+            items.push({sx: word[0] - 1, sy: rows[0] + 1, sw: word[1] - word[0] + 3, sh: inside, k: k,
+                        tall: across - (8 * k) / r > width ? 28 : finger, gap: (8 * k) / r, first: m == 0, box: group,
+                        line: line});
+          });
+          return;
+        }
+        items.push({sx: sx, sy: top, sw: ww, sh: lh, k: kw, tall: finger, gap: (8 * kw) / r, first: n == 0,
+                    line: line});
       });
     });
+  }
+
+  // Whether the rows top to bottom, columns left to right, are a box's outline: its first and last
+  // rows and columns all drawn.
+  function boxed(image, left, right, top, bottom) {
+    if (bottom - top < 4 || right - left < 4) return false;
+    var edge = function(x0, y0, w, h) {
+      var f = used(image, x0, y0, w, h, w > 1);
+      return f.every(function(u) { return u; });
+    };
+    return edge(left, top, right - left + 1, 1) && edge(left, bottom, right - left + 1, 1) &&
+           edge(left, top, 1, bottom - top + 1) && edge(right, top, 1, bottom - top + 1);
   }
 
   function compose() {
@@ -256,12 +285,16 @@
     var at = inner(p);
     var sx = Math.floor(p.sx), sy = Math.floor(p.sy);
     var dx = Math.round((at.x - ((p.sx - sx) * p.k) / r) * r), dy = Math.round((at.y - ((p.sy - sy) * p.k) / r) * r);
-    var sw = Math.min(Math.ceil(p.sw + p.sx - sx) + 1, source().width - sx);
-    var sh = Math.min(Math.ceil(p.sh + p.sy - sy) + 1, source().height - sy);
+    // A column and a row more for a piece that starts between pixels; a word of a box takes none of
+    // the outline after it.
+    var more = p.box ? 0 : 1;
+    var sw = Math.min(Math.ceil(p.sw + p.sx - sx) + more, source().width - sx);
+    var sh = Math.min(Math.ceil(p.sh + p.sy - sy) + more, source().height - sy);
     context.save();
     context.beginPath();
-    context.rect(Math.round(p.x * r), Math.round((p.y - (p.panel ? small.scroll : 0)) * r), Math.round(p.w * r),
-                 Math.round(p.h * r));
+    // A word of a box shows nothing of the outline around it, which is drawn apart.
+    var clip = p.box ? at : {x: p.x, y: p.y - (p.panel ? small.scroll : 0), w: p.w, h: p.h};
+    context.rect(Math.round(clip.x * r), Math.round(clip.y * r), Math.round(clip.w * r), Math.round(clip.h * r));
     context.clip();
     var whole = Math.floor(p.k);
     if (whole == p.k || whole < 1) {
@@ -291,8 +324,33 @@
     context.fillStyle = '#fff';
     context.fillRect(0, 0, view.width, view.height);
     small.pieces.forEach(function(p) { draw(context, p); });
+    outlines(context);
     marks(context);
   };
+
+  // The outline of each box whose words were wrapped, one game pixel wide round them.
+  function outlines(context) {
+    var r = ratio(), seen = [];
+    small.pieces.forEach(function(p) {
+      if (!p.box || seen.indexOf(p.box) >= 0) return;
+      seen.push(p.box);
+      var x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+      small.pieces.forEach(function(q) {
+        if (q.box != p.box) return;
+        var at = inner(q);
+        x0 = Math.min(x0, at.x);
+        y0 = Math.min(y0, at.y);
+        x1 = Math.max(x1, at.x + at.w);
+        y1 = Math.max(y1, at.y + at.h);
+      });
+      var line = p.k / r;
+      context.fillStyle = '#000';
+      [[x0 - line, y0 - line, x1 - x0 + 2 * line, line], [x0 - line, y1, x1 - x0 + 2 * line, line],
+       [x0 - line, y0, line, y1 - y0], [x1, y0, line, y1 - y0]].forEach(function(e) {
+        context.fillRect(Math.round(e[0] * r), Math.round(e[1] * r), Math.round(e[2] * r), Math.round(e[3] * r));
+      });
+    });
+  }
 
   // ---- What the game waits for -------------------------------------------------------------
 
@@ -370,7 +428,8 @@
       var upper = c.toUpperCase();
       // Escape, Enter and Backspace have buttons of their own; the arrows (28, 29) and other
       // codes under 32 type no character and have the screen's own buttons.
-      if (naming || k < 32 || shown[upper]) return;
+      // In the small screens' layout the slots' digits are the list's own lines.
+      if (naming || k < 32 || shown[upper] || (small.on && k >= 49 && k <= 57)) return;
       shown[upper] = true;
       var button = document.createElement('button');
       button.type = 'button';
@@ -452,13 +511,29 @@
 
   // ---- Touches -----------------------------------------------------------------------------
 
-  // The game's pixel under a point of the area (CSS pixels), and a finger's reach there.
-  function gameAt(x, y) {
+  // The piece under a point of the area (CSS pixels), or null.
+  function pieceAt(x, y) {
     for (var i = small.pieces.length - 1; i >= 0; i--) {
       var p = small.pieces[i];
       var top = p.y - (p.panel ? small.scroll : 0);
       var hx = p.hx === undefined ? p.x : p.hx, hw = p.hw === undefined ? p.w : p.hw;
-      if (x < hx || x >= hx + hw || y < top || y >= top + p.h) continue;
+      if (x >= hx && x < hx + hw && y >= top && y < top + p.h) return p;
+    }
+    return null;
+  }
+  // The slot a line of the load or save list stands for, as the digit the list waits for, or 0:
+  // the list's nine slots are the screen's last nine lines.
+  function slotKey(p) {
+    if (!p || p.line === undefined) return 0;
+    var code = 48 + 9 - (small.lineCount - 1 - p.line);
+    return code >= 49 && code <= 57 && small.keys.indexOf(code) >= 0 ? code : 0;
+  }
+  small.slotKey = function(x, y) { return slotKey(pieceAt(x, y)); };
+
+  // The game's pixel under a point of the area (CSS pixels), and a finger's reach there.
+  function gameAt(x, y) {
+    var p = pieceAt(x, y);
+    if (p) {
       var at = inner(p), r = ratio();
       var gx = p.sx + ((x - at.x) * r) / p.k, gy = p.sy + ((y - at.y) * r) / p.k;
       return {x: Math.floor(Math.max(p.sx, Math.min(gx, p.sx + p.sw - 1))),
@@ -652,7 +727,12 @@
         }
       } else {
         lastTap = null;
-        tap(point);
+        var slot = slotKey(pieceAt(x, y));
+        if (slot) {
+          pressKey(slot);
+        } else {
+          tap(point);
+        }
       }
     }
     if (gesture && gesture.kind == 'pinch' && left < 2) {

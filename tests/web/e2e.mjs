@@ -634,16 +634,21 @@ async function phoneLandscape() {
 
 // What the small screens' layout shows, as drawn on its view: the smallest capital of the game's
 // texts (9 game pixels high in its font; the buttons of the strip are pictures) and the smallest target (a button of the strip, a line:
-// its height, and its width when it is alone on its line), both in CSS pixels, over the pieces of
-// the screen that are on it; the map is neither.
+// its height, and its width when it is alone on its line; a box whose words wrap: its lines
+// together), both in CSS pixels, over the pieces of the screen that are on it; the map is neither.
 async function measured(page) {
   return page.evaluate(() => {
     const r = window.devicePixelRatio;
     const area = document.getElementById('plateau').getBoundingClientRect();
     const shown = Module.small.pieces.filter((p) => !p.map && p.y - Module.small.scroll < area.height);
+    const height = (p) => {
+      if (!p.box) return p.h;
+      const box = Module.small.pieces.filter((q) => q.box === p.box);
+      return Math.max(...box.map((q) => q.y + q.h)) - Math.min(...box.map((q) => q.y));
+    };
     return {
       capital: Math.min(...shown.filter((p) => !p.button).map((p) => (9 * p.k) / r)),
-      target: Math.min(...shown.map((p) => (p.button || p.alone ? Math.min(p.hw || p.w, p.h) : p.h))),
+      target: Math.min(...shown.map((p) => (p.box ? height(p) : p.button || p.alone ? Math.min(p.hw || p.w, p.h) : p.h))),
       map: Module.small.mapBox ? [Module.small.mapBox.w, Module.small.mapBox.h] : null,
     };
   });
@@ -693,6 +698,55 @@ async function sharpMap(page) {
   });
 }
 
+// A point of the page that a press anywhere takes and nothing else: where the small screens'
+// layout shows nothing, or else on the game's prompt.
+const anywhere = (page) => page.evaluate(() => {
+  const area = document.getElementById('plateau').getBoundingClientRect();
+  const p = Module.small.pieces.find((q) => q.panel && !q.button);
+  return Module.small.blank() || [area.left + p.x + p.w / 2, area.top + p.y - Module.small.scroll + p.h / 2];
+});
+
+// Waits until the game waits for the key of that code, among others.
+const waitingFor = (page, code) => page.waitForFunction((c) =>
+  document.getElementById('vaurel').dataset.waiting === '1' && Module.small.keys.includes(c), code, { timeout: 30000 });
+
+// A tap on the line of slot n (1 to 9) of the load or save list, the list's nine last lines,
+// the list moved by a finger first if that line lies under the screen's edge.
+async function tapSlot(page, n) {
+  const at = async () => page.evaluate((slot) => {
+    const s = Module.small;
+    const area = document.getElementById('plateau').getBoundingClientRect();
+    const p = s.pieces.find((q) => q.line === s.lineCount - 10 + slot);
+    return p && { x: area.left + p.x + p.w / 2, y: area.top + p.y - s.scroll + p.h / 2, bottom: area.bottom };
+  }, n);
+  let p = await at();
+  assert.ok(p, `slot ${n} has a line`);
+  if (p.y > p.bottom - 30) {
+    await drag(page, p.x, p.bottom - 30, 0, -Math.min(p.y - p.bottom + 60, p.bottom - 60));
+    p = await at();
+  }
+  assert.ok(p.y < p.bottom, `slot ${n}'s line is on the screen`);
+  await page.touchscreen.tap(p.x, p.y);
+}
+// A tap on the configuration's line n, on the line `row` of its picture when its words wrap, and
+// the screen changed by it.
+async function tapConfiguration(page, n, row) {
+  await waiting(page);
+  const before = await shot(page, `configuration_${n}_before`);
+  const [column, y] = point('configuration', n);
+  const at = await page.evaluate(([c, r, k]) => {
+    const s = Module.small;
+    const area = document.getElementById('plateau').getBoundingClientRect();
+    const all = s.pieces.filter((p) => r >= p.sy && r < p.sy + p.sh && (p.box || (c >= p.sx && c < p.sx + p.sw)));
+    const lines = [...new Set(all.map((p) => p.y))].sort((a, b) => a - b);
+    const p = all.find((q) => q.y === lines[Math.min(k, lines.length - 1)]);
+    return p && [area.left + p.x + p.w / 2, area.top + p.y - s.scroll + p.h / 2];
+  }, [column, y, row]);
+  assert.ok(at, `configuration line ${n} is shown`);
+  await page.touchscreen.tap(...at);
+  await expectScreen(page, `configuration_${n}_after`, (p) => helper('diff', before, p) !== '0');
+}
+
 // A phone held upright or sideways, or a small phone, in the small screens' layout: the map at the
 // whole width (upright) or height, the game's texts with capitals of 12 CSS pixels or more, the
 // targets 44 or more; played by taps: a saved game loaded, a human detective's move, the map
@@ -721,12 +775,31 @@ async function phoneLayout(name, width, height, ratio) {
   await tap(page, 'centre');
   await expectScreen(page, `${name}-menu`, sameAs('menu_saves'));
   await note('menu', true);
+  // The configuration, as it comes and with its longest lines (the five detectives played by the
+  // computer), whose words wrap in their boxes; a tap on the two lines of a wrapped box changes it.
+  await tap(page, 'menu', 1);
+  await expectScreen(page, `${name}-configuration`, (p) => helper('diff', join(refs, 'menu_saves.png'), p) !== '0');
+  await note('configuration', true);
+  for (let line = 1; line <= 5; line++) await tapConfiguration(page, line, 0);
+  const wide = await shot(page, `${name}-configuration_computers`);
+  await note('configuration with computers', true);
+  // Three taps on the last box, on either of its lines, bring it round to where it was.
+  await tapConfiguration(page, 5, 1);
+  await tapConfiguration(page, 5, 0);
+  await tapConfiguration(page, 5, 1);
+  await waiting(page);
+  assert.equal(helper('diff', wide, await shot(page, `${name}-configuration_round`)), '0', 'the taps changed line 5 alone');
+  await tapElement(page, '#touche-echap');
+  await expectScreen(page, `${name}-menu_again`, sameAs('menu_saves'));
+  assert.notEqual(helper('diff', join(refs, 'menu_saves.png'), wide), '0');
   await tap(page, 'menu', 2);
   await expectScreen(page, `${name}-load_list`, sameAs('load_list'));
-  await note('load list', false);
-  await screenKeyboard(page, '1');
+  await note('load list', true);
+  assert.equal(await page.locator('#choix-touches button').count(), 0, 'the slots are the list\'s lines');
+  await tapSlot(page, 1);
   await expectScreen(page, `${name}-load_question`, sameAs('load_question'));
-  await page.keyboard.insertText('c');
+  await note('load question', true);
+  await tapElement(page, '#choix-touches button[aria-label="Touche C"]');
   const roundPrompt = await expectScreen(page, `${name}-game`, (p) => stationColour(p, 143) === red && redPrompt(p));
   const game = await note('game', true);
   if (width < height) {
@@ -794,14 +867,22 @@ async function phoneLayout(name, width, height, ratio) {
   await page.touchscreen.tap(mx, my);
   await page.waitForFunction(() => Module.small.zoom === 1);
 
-  // Saved in slot 2 under a name with an é and loaded again, by taps alone: the slot's button,
-  // the page's field for the name with the device's keyboard, the letter of the load.
+  // Saved in slot 2 under a name with an é and loaded again, by taps alone: the slot's line, the
+  // question of a slot already taken answered no, the page's field for the name with the device's
+  // keyboard, the button of the load's letter.
   await tapElement(page, '#touche-echap');
   await expectScreen(page, `${name}-menu_in_progress`, sameAs('menu_saves_game'));
   await tap(page, 'menu', 3);
   await expectScreen(page, `${name}-save_list`, sameAs('save_list'));
-  await tapElement(page, '#choix-touches button[aria-label="Touche 2"]');
+  await note('save list', true);
+  await tapSlot(page, 1);
+  await expectScreen(page, `${name}-overwrite_question`, (p) => helper('diff', join(refs, 'save_list.png'), p) !== '0');
+  await note('overwrite question', true);
+  await tapElement(page, '#choix-touches button[aria-label="Touche N"]');
+  await expectScreen(page, `${name}-save_list_again`, sameAs('save_list'));
+  await tapSlot(page, 2);
   await expectScreen(page, `${name}-name_entry`, sameAs('name_entry'));
+  await note('name entry', true);
   assert.equal(await page.evaluate(() => document.activeElement.id), 'nom', 'the name field has the keyboard');
   await page.keyboard.insertText('Fée 1');
   await expectScreen(page, `${name}-name_typed`, sameAs('name_typed'));
@@ -812,11 +893,132 @@ async function phoneLayout(name, width, height, ratio) {
   assert.equal(await page.isVisible('#nom'), false, 'the field goes with the name');
   await tap(page, 'menu', 2);
   await expectScreen(page, `${name}-load_list_again`, (p) => helper('diff', join(refs, 'load_list.png'), p) !== '0');
-  await tapElement(page, '#choix-touches button[aria-label="Touche 2"]');
+  await tapSlot(page, 2);
   await waiting(page);
   await tapElement(page, '#choix-touches button[aria-label="Touche C"]');
   await expectScreen(page, `${name}-loaded`, (p) => stationColour(p, 159) === red && redPrompt(p));
   figures.push(`${name} (${width} × ${height} CSS pixels at ${ratio}): ${row.join('; ')}`);
+  await context.close();
+}
+
+// A whole game on a phone held upright, by taps alone: a new game configured for a human fugitive
+// against the five detectives of the computer, each of his moves a ticket and an offered station
+// tapped, saved in the middle under a name with an é on a slot's line and loaded again from it,
+// and played to its end; every screen of it measured for its capitals and its targets.
+async function phoneWholeGame(name, width, height, ratio) {
+  const { context, page } = await launch(join(work, `profile-${name}`),
+    { ...phone, deviceScaleFactor: ratio, viewport: { width, height } });
+  await start(page, `${site}?muet`);
+  await expectScreen(page, `${name}-welcome`, sameAs('welcome_first'));
+  const screens = new Map();
+  const note = async (screen) => {
+    const m = await measured(page);
+    const seen = screens.get(screen) || { capital: Infinity, target: Infinity, count: 0 };
+    screens.set(screen, { capital: Math.min(seen.capital, m.capital), target: Math.min(seen.target, m.target),
+      count: seen.count + 1 });
+    assert.ok(m.target >= 44, `${name} ${screen}: the smallest target is ${m.target} CSS pixels`);
+    assert.ok(m.capital >= 12, `${name} ${screen}: capitals of ${m.capital} CSS pixels`);
+  };
+  await tap(page, 'centre');
+  await expectScreen(page, `${name}-menu`, sameAs('menu_first'));
+  await tap(page, 'menu', 1);
+  await waiting(page);
+  await tapConfiguration(page, 0, 0);
+  for (let line = 1; line <= 5; line++) await tapConfiguration(page, line, 0);
+  await note('configuration');
+  await tapElement(page, '#touche-entree');
+
+  // The fugitive's moves: the first offered ticket of the strip, then the first offered station
+  // shown (the map given back its size first when none is); a press anywhere where the game says
+  // "cliquez". Saved and loaded after his second move.
+  const tickets = ['taxi', 'bus', 'metro', 'black'];
+  let moves = 0;
+  let saved = false;
+  let ended = false;
+  for (let n = 0; n < 600 && !ended; n++) {
+    await waiting(page);
+    const path = await shot(page, `${name}-play`);
+    const wait = await page.evaluate(() => ({
+      keys: Module.small.keys,
+      stations: Module.small.circles.map((c) => Module.small.toPage(c.x, c.y)),
+    }));
+    if (wait.keys.includes(84)) {
+      ended = true;
+      await note('end of the game');
+      break;
+    }
+    if (wait.stations.length > 0) {
+      await note('destination choice');
+      const shown = wait.stations.find((p) => p);
+      if (shown) {
+        await page.touchscreen.tap(...shown);
+        moves += 1;
+      } else {
+        const area = await page.evaluate(() => Module.small.mapBox);
+        const box = await page.locator('#plateau').boundingBox();
+        await page.touchscreen.tap(box.x + area.w / 2, box.y + area.y + area.h / 2);
+        await page.touchscreen.tap(box.x + area.w / 2, box.y + area.y + area.h / 2);
+        await page.waitForFunction(() => Module.small.zoom === 1);
+      }
+    } else if (wait.keys.length === 1 && wait.keys[0] === 27 && moves >= 2 && !saved) {
+      // Between rounds: to the menu, saved in slot 2 under "Fée 1", loaded again.
+      saved = true;
+      await tapElement(page, '#touche-echap');
+      await expectScreen(page, `${name}-menu_in_progress`, sameAs('menu_game'));
+      await note('menu');
+      await tap(page, 'menu', 3);
+      await waitingFor(page, 57);
+      await note('save list');
+      await tapSlot(page, 2);
+      await expectScreen(page, `${name}-name_entry`, sameAs('name_entry'));
+      await note('name entry');
+      await page.keyboard.insertText('Fée 1');
+      await expectScreen(page, `${name}-name_typed`, sameAs('name_typed'));
+      await tapElement(page, '#nom-valider');
+      await expectScreen(page, `${name}-saved`, sameAs('menu_saves_game'));
+      const file = lines(Buffer.from(await page.evaluate(() => Array.from(Module.FS.readFile('/vaurel/vaurel.sauv')))));
+      assert.equal(file[1].split('#')[0], 'Fée 1', 'saved in slot 2');
+      const before = file[1].split('#')[1];
+      await tap(page, 'menu', 2);
+      await waitingFor(page, 50);
+      await note('load list');
+      await tapSlot(page, 2);
+      await waitingFor(page, 67);
+      await note('load question');
+      await tapElement(page, '#choix-touches button[aria-label="Touche C"]');
+      await waiting(page);
+      // The game loaded is the one saved: saved again at once, it is the same record.
+      await tapElement(page, '#touche-echap');
+      await expectScreen(page, `${name}-menu_loaded`, sameAs('menu_saves_game'));
+      await tap(page, 'menu', 3);
+      await waitingFor(page, 57);
+      await tapSlot(page, 3);
+      await expectScreen(page, `${name}-name_entry_2`, sameAs('name_entry'));
+      await page.keyboard.insertText('Fée 2');
+      await tapElement(page, '#nom-valider');
+      await expectScreen(page, `${name}-saved_2`, sameAs('menu_saves_game'));
+      const again = lines(Buffer.from(await page.evaluate(() => Array.from(Module.FS.readFile('/vaurel/vaurel.sauv')))));
+      assert.equal(again[2].split('#')[1], before, 'the game loaded from slot 2 is the one saved there');
+      await tap(page, 'menu', 4);
+    } else {
+      const offered = tickets.filter((t) => helper('button', path, t) === '0');
+      const inGame = await page.evaluate(() => Module.small.mapBox !== null);
+      if (inGame) await note(offered.length > 0 ? 'ticket choice' : 'game');
+      if (offered.length > 0) {
+        await tap(page, 'ticket', offered[0]);
+      } else {
+        await page.touchscreen.tap(...(await anywhere(page)));
+      }
+    }
+    await page.waitForFunction(() => document.getElementById('vaurel').dataset.waiting !== '1', null,
+      { timeout: 2000 }).catch(() => {});
+  }
+  assert.ok(ended, `${name}: the game came to its end (${moves} moves)`);
+  assert.ok(saved, `${name}: the game was saved and loaded on its way`);
+  await page.touchscreen.tap(...(await anywhere(page)));
+  await expectScreen(page, `${name}-menu_after`, sameAs('menu_saves'));
+  figures.push(`${name} (${width} × ${height} CSS pixels at ${ratio}), a whole game by taps, ${moves} moves: ` +
+    [...screens].map(([s, m]) => `${s} capitals ${m.capital.toFixed(1)}, targets ${m.target.toFixed(1)}`).join('; '));
   await context.close();
 }
 
@@ -1187,6 +1389,7 @@ await phoneLandscape();
 await phoneLayout('phone-upright', 390, 844, 3);
 await phoneLayout('phone-sideways', 844, 390, 3);
 await phoneLayout('small-phone', 360, 740, 2);
+await phoneWholeGame('phone-whole-game', 390, 844, 3);
 await routeAfterTheGame('route-desktop', {}, false);
 await routeAfterTheGame('route-phone', { ...phone, viewport: { width: 844, height: 390 } }, true);
 await leavingAsks();
