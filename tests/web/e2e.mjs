@@ -26,6 +26,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import pw from 'playwright-core';
+import { measured } from './measure.mjs';
 
 const { chromium } = pw;
 
@@ -632,28 +633,6 @@ async function phoneLandscape() {
   await context.close();
 }
 
-// What the small screens' layout shows, as drawn on its view: the smallest capital of the game's
-// texts (9 game pixels high in its font; the buttons of the strip are pictures) and the smallest target (a button of the strip, a line:
-// its height, and its width when it is alone on its line; a box whose words wrap: its lines
-// together), both in CSS pixels, over the pieces of the screen that are on it; the map is neither.
-async function measured(page) {
-  return page.evaluate(() => {
-    const r = window.devicePixelRatio;
-    const area = document.getElementById('plateau').getBoundingClientRect();
-    const shown = Module.small.pieces.filter((p) => !p.map && p.y - Module.small.scroll < area.height);
-    const height = (p) => {
-      if (!p.box) return p.h;
-      const box = Module.small.pieces.filter((q) => q.box === p.box);
-      return Math.max(...box.map((q) => q.y + q.h)) - Math.min(...box.map((q) => q.y));
-    };
-    return {
-      capital: Math.min(...shown.filter((p) => !p.button).map((p) => (9 * p.k) / r)),
-      target: Math.min(...shown.map((p) => (p.box ? height(p) : p.button || p.alone ? Math.min(p.hw || p.w, p.h) : p.h))),
-      map: Module.small.mapBox ? [Module.small.mapBox.w, Module.small.mapBox.h] : null,
-    };
-  });
-}
-
 // Two fingers on the map, from `spread` CSS pixels apart to `to`, around the point (x, y).
 async function pinch(page, x, y, spread, to) {
   const cdp = await page.context().newCDPSession(page);
@@ -766,6 +745,7 @@ async function phoneLayout(name, width, height, ratio) {
   const row = [];
   const note = async (screen, legibleToo) => {
     const m = await measured(page);
+    assert.ok(m.pieces > 0, `${name} ${screen}: the small screens' layout shows it`);
     row.push(`${screen} capitals ${m.capital.toFixed(1)}, targets ${m.target.toFixed(1)}`);
     assert.ok(m.target >= 44, `${name} ${screen}: the smallest target is ${m.target} CSS pixels`);
     if (legibleToo) assert.ok(m.capital >= 12, `${name} ${screen}: capitals of ${m.capital} CSS pixels`);
@@ -913,6 +893,7 @@ async function phoneWholeGame(name, width, height, ratio) {
   const screens = new Map();
   const note = async (screen) => {
     const m = await measured(page);
+    assert.ok(m.pieces > 0, `${name} ${screen}: the small screens' layout shows it`);
     const seen = screens.get(screen) || { capital: Infinity, target: Infinity, count: 0 };
     screens.set(screen, { capital: Math.min(seen.capital, m.capital), target: Math.min(seen.target, m.target),
       count: seen.count + 1 });

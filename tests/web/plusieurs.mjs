@@ -20,6 +20,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { networkInterfaces, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import pw from 'playwright-core';
+import { measured } from './measure.mjs';
 
 const screens = process.env.SCREENS;
 const work = mkdtempSync(join(tmpdir(), 'vaurel-plusieurs-'));
@@ -247,11 +248,12 @@ for (const viewport of [{ width: 390, height: 844 }, { width: 844, height: 390 }
   const small = await device({ viewport, hasTouch: true, isMobile: true, deviceScaleFactor: 3 });
   await small.page.goto(site);
   await openForm(small);
-  // Each line of the form a finger high in the small screens' layout.
-  const lineHeight = await small.page.evaluate(([c, r]) => Module.small.pieces.find((p) =>
-    c >= p.sx && c < p.sx + p.sw && r >= p.sy && r < p.sy + p.sh).h, formLines[0]);
-  assert.ok(lineHeight >= 44, `the form's lines are ${lineHeight} CSS pixels high`);
-  console.log(`plusieurs: the form at ${viewport.width}×${viewport.height}: lines ${lineHeight.toFixed(1)} CSS pixels high`);
+  // Each line of the form a finger high in the small screens' layout, its capitals legible.
+  const form = await measured(small.page);
+  assert.ok(form.target >= 44, `the form's lines are ${form.target} CSS pixels high`);
+  assert.ok(form.capital >= 12, `the form's capitals are ${form.capital} CSS pixels high`);
+  console.log(`plusieurs: the form at ${viewport.width}×${viewport.height}: capitals ${form.capital.toFixed(1)}, ` +
+    `targets ${form.target.toFixed(1)} CSS pixels`);
   if (viewport.width < viewport.height) {
     await small.page.tap('#salon-retour');
     await small.page.waitForSelector('#commencer:visible:not([disabled])');
@@ -354,11 +356,19 @@ let moves = 0;
 // The fugitive's turns since the phone's page was last loaded, each signalled by a vibration and a tone
 // (but while the browser keeps the page silent: come back by itself, it has had no touch yet).
 let phoneTurns = 0;
+// The phone's screen at every move, whoever plays: the smallest capital and target of its game.
+const phoneScreen = { capital: Infinity, target: Infinity, samples: 0 };
 async function turnLine(d) {
   const b = await d.page.locator('#etat-salon').boundingBox();
   const size = d.page.viewportSize();
   assert.ok(b && b.height > 0 && b.y >= 0 && b.y + b.height <= size.height && b.x >= 0 && b.x < size.width,
     'the turn line is on the screen');
+  const m = await measured(d.page);
+  assert.ok(m.pieces > 0, 'the phone shows its game in the small screens\' layout');
+  assert.ok(m.capital >= 12 && m.target >= 44, `the phone's game: capitals ${m.capital}, targets ${m.target} (${m.least})`);
+  phoneScreen.capital = Math.min(phoneScreen.capital, m.capital);
+  phoneScreen.target = Math.min(phoneScreen.target, m.target);
+  phoneScreen.samples += 1;
 }
 let reloaded = false;
 let restarted = false;
@@ -580,6 +590,8 @@ await watcher.page.waitForSelector('#commencer:not([disabled])');
 assert.equal(await watcher.page.evaluate(() => localStorage.getItem('vaurel-salon')), null, 'the seat forgotten');
 const signals = await phone.page.evaluate(() => [window.vibrations, window.turnTones]);
 assert.ok(signals[1] >= 1 && signals[1] >= signals[0] - 1, `tones at his turns: ${signals}`);
+console.log(`plusieurs: the fugitive's phone upright, its game at ${phoneScreen.samples} moves: capitals ` +
+  `${phoneScreen.capital.toFixed(1)}, targets ${phoneScreen.target.toFixed(1)} CSS pixels`);
 console.log(`plusieurs: the fugitive's phone upright, the turn line on its screen at every move; since its ` +
   `reload ${signals[0]} vibrations and ${signals[1]} tones at his turns`);
 
