@@ -47,14 +47,14 @@ var Module = {
   // for it with ?muet.
   thisProgram: startedMuted ? './vaurelmuet' : './vaurel',
   onAbort: function() {
-    if (!Module.ready) return cannotLoad();
-    Module.gameInProgress = false;
+    if (!Module.page.ready) return cannotLoad();
+    Module.page.inProgress = false;
     cannotStart('Le jeu s\'est arrêté sur une erreur : rechargez la page pour le relancer.');
     element('plateau').hidden = true;
     element('accueil').hidden = false;
   },
   onRuntimeInitialized: function() {
-    Module.ready = true;
+    Module.page.ready = true;
     // Made now, as the browser allows, and started by the click on the start button: making it
     // can take a noticeable moment, which would otherwise delay the opening.
     makeAudio();
@@ -64,16 +64,44 @@ var Module = {
     element('plusieurs').disabled = false;
     element('exporter').disabled = false;
     element('importer').disabled = false;
-    if (Module.storageError) say('Le navigateur ne garde pas les sauvegardes de cette page.');
-    if (Module.onRoomReady) Module.onRoomReady();
+    if (Module.page.storageError) say('Le navigateur ne garde pas les sauvegardes de cette page.');
+    if (Module.page.roomReady) Module.page.roomReady();
   },
-  gameOver: function() {
-    Module.playing = false;
-    element('touches').hidden = true;
-    element('plateau').hidden = true;
-    element('accueil').hidden = false;
-    element('fin').hidden = false;
-    element('commencer').textContent = 'Recommencer une partie';
+  // The page's one object: what its scripts (this one, petit-ecran.js, salon.js) and the program's
+  // side of the platform (plateforme.js) share. Nothing else of ours is put on Module.
+  page: {
+    // The kinds of the raw input the page queues for the game, as the platform numbers them
+    // (RawKind, src/ui/web_platform.cpp).
+    kinds: {press: 0, release: 1, key: 2, resize: 3, message: 4},
+    // The platform's input: the queue of raw input and the wait for it, the server's messages and
+    // the wait for one, the drawing context (plateforme.js fills it in).
+    input: {queue: [], wake: null, messages: [], wakeMessage: null, pointers: 0, running: false},
+    small: null,         // the small screens' layout (petit-ecran.js)
+    salon: null,         // the game across devices (salon.js)
+    audio: null,         // the audio context, made as the browser allows, and its volume
+    sound: null,
+    muted: false,
+    ready: false,        // the program can run
+    playing: false,      // the program runs
+    inProgress: false,   // a game is under way, which leaving the page would lose
+    storageError: false, // the browser keeps no saved games for the page
+    // Hooks: the browser's storage taken and let go (pre.js), the program's end, a frame shown,
+    // a message for the server, a room to join instead of the single-screen game (salon.js).
+    takeFolder: null,
+    leaveFolder: null,
+    folderHeld: null,
+    gameOver: function() {
+      Module.page.playing = false;
+      element('touches').hidden = true;
+      element('plateau').hidden = true;
+      element('accueil').hidden = false;
+      element('fin').hidden = false;
+      element('commencer').textContent = 'Recommencer une partie';
+    },
+    gameShown: null,
+    send: null,
+    joinRoom: null,
+    roomReady: null,
   },
 };
 
@@ -81,46 +109,46 @@ var Module = {
 function makeAudio() {
   try {
     var Audio = window.AudioContext || window.webkitAudioContext;
-    if (!Module.audioContext && Audio) {
-      Module.audioContext = new Audio();
-      Module.soundOut = Module.audioContext.createGain();
-      Module.soundOut.connect(Module.audioContext.destination);
-      setMuted(Module.muted);
+    if (!Module.page.audio && Audio) {
+      Module.page.audio = new Audio();
+      Module.page.sound = Module.page.audio.createGain();
+      Module.page.sound.connect(Module.page.audio.destination);
+      setMuted(Module.page.muted);
     }
   } catch (e) {
-    Module.audioContext = null;  // the game then plays its tones as silent pauses
+    Module.page.audio = null;  // the game then plays its tones as silent pauses
   }
 }
 
 function setMuted(muted) {
-  Module.muted = muted;
+  Module.page.muted = muted;
   var button = element('muet');
   button.setAttribute('aria-pressed', muted ? 'true' : 'false');
   button.textContent = muted ? 'Remettre le son' : 'Couper le son';
-  if (Module.soundOut) Module.soundOut.gain.value = muted ? 0 : 1;
+  if (Module.page.sound) Module.page.sound.gain.value = muted ? 0 : 1;
 }
 
 // The click lets the browser play sound: the audio context starts here, so the first notes are heard.
 function start() {
   makeAudio();
-  if (Module.audioContext && Module.audioContext.state == 'suspended') Module.audioContext.resume();
+  if (Module.page.audio && Module.page.audio.state == 'suspended') Module.page.audio.resume();
   element('accueil').hidden = true;
   element('plateau').hidden = false;
   element('touches').hidden = !document.body.classList.contains('tactile');
   say('');
-  Module.playing = true;
+  Module.page.playing = true;
   Module.callMain([]);
 }
 
 // What the browser holds, which another tab may have changed since this one started.
 function exportSaves() {
-  return Module.takeFolder().then(function() {
+  return Module.page.takeFolder().then(function() {
     var bytes = null;
     try {
       bytes = Module.FS.readFile(savesPath);
     } catch (e) {
     }
-    Module.leaveFolder(false);
+    Module.page.leaveFolder(false);
     if (!bytes) {
       say('Aucune partie n\'est sauvegardée dans ce navigateur : il n\'y a rien à exporter.');
       return;
@@ -160,10 +188,10 @@ function importSaves(file) {
       return;
     }
     // Replaces what the browser holds, under the folder's lock like a save.
-    return Module.takeFolder().then(function() {
+    return Module.page.takeFolder().then(function() {
       FS.writeFile(savesPath + '.import', new Uint8Array(buffer));
       FS.rename(savesPath + '.import', savesPath);
-      return Module.leaveFolder(true);
+      return Module.page.leaveFolder(true);
     }).then(function(stored) {
       if (!stored) {
         say('Le navigateur n\'a pas pu garder le fichier importé : rechargez la page et recommencez.');
@@ -172,7 +200,7 @@ function importSaves(file) {
       var what = games == 0 ? 'Aucune partie importée' : games == 1 ? '1 partie importée'
                                                                    : games + ' parties importées';
       say(what + ' : le jeu lira ce fichier à son prochain démarrage'
-          + (Module.playing ? ' (rechargez la page pour le relancer).' : '.'));
+          + (Module.page.playing ? ' (rechargez la page pour le relancer).' : '.'));
     });
   }).catch(function() {
     say('Le fichier n\'a pas pu être lu.');
@@ -183,7 +211,7 @@ function importSaves(file) {
 element('commencer').addEventListener('click', function() {
   element('commencer').blur();
   // A room's link, or a seat this device keeps in a room (web/salon.js), goes to that game.
-  if (Module.joinRoom && Module.joinRoom()) return;
+  if (Module.page.joinRoom && Module.page.joinRoom()) return;
   start();
 });
 element('exporter').addEventListener('click', function() {
@@ -202,7 +230,7 @@ element('importer').addEventListener('change', function(e) {
 element('clavier').addEventListener('click', function() { element('clavier-texte').focus(); });
 element('muet').addEventListener('click', function() {
   element('muet').blur();
-  setMuted(!Module.muted);
+  setMuted(!Module.page.muted);
 });
 
 // A touch screen gets buttons a finger wide, the game's Escape and Enter, and the button that
@@ -213,7 +241,7 @@ function touchScreen() {
   var begin = element('commencer');
   begin.textContent = begin.textContent.replace(/^Cliquez/, 'Touchez');
   element('clavier').hidden = false;
-  if (Module.playing) element('touches').hidden = false;
+  if (Module.page.playing) element('touches').hidden = false;
   arrange();
 }
 var coarse = window.matchMedia && (window.matchMedia('(pointer: coarse)').matches
@@ -239,11 +267,11 @@ function arrange() {
   var beside = Math.min((width - strip) / 1000, height / 603);
   // Too small to read at any of both: the page's own layout (web/petit-ecran.js), the controls
   // under it upright and beside it sideways.
-  var small = !!Module.small && Module.small.wanted(width, Math.max(height - bar, 1))
-      && Module.small.wanted(width - strip, height);
+  var small = !!Module.page.small && Module.page.small.wanted(width, Math.max(height - bar, 1))
+      && Module.page.small.wanted(width - strip, height);
   body.classList.toggle('petit', small);
   body.classList.toggle('cote', small ? width > height : beside > under);
-  if (Module.small) Module.small.turn(small);
+  if (Module.page.small) Module.page.small.turn(small);
 }
 window.addEventListener('resize', arrange);
 arrange();
@@ -272,7 +300,7 @@ document.addEventListener('fullscreenchange', function() {
 // Leaving the page during a game would lose it: the browser asks first. At the menu and the
 // welcome nothing is lost that was not saved.
 window.addEventListener('beforeunload', function(e) {
-  if (!Module.gameInProgress) return;
+  if (!Module.page.inProgress) return;
   e.preventDefault();
   e.returnValue = '';
 });

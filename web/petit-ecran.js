@@ -35,7 +35,7 @@
     panelHeight: 0,
     panelRoom: 0,
   };
-  Module.small = small;  // read by the platform (src/ui/web_platform.cpp), and by tools and tests
+  Module.page.small = small;  // read by the platform (web/plateforme.js), and by tools and tests
 
   function ratio() { return window.devicePixelRatio || 1; }
   function area() { return document.getElementById('plateau'); }
@@ -47,7 +47,7 @@
   // ---- What the game drew ------------------------------------------------------------------
 
   function frame() {
-    var v = Module.vaurel;
+    var v = Module.page.input;
     return v && v.image ? v.image : null;
   }
   // Which rows (or columns) of the rectangle hold anything but white.
@@ -214,7 +214,7 @@
     var items = [];
     var panel = {x: 0, y: 0, w: W, h: H};
     small.mapBox = null;
-    if (image && Module.vaurel.gameScreen) {
+    if (image && Module.page.input.gameScreen) {
       var upright = H >= W;
       var room = upright ? W : Math.min(0.55 * W, (270 * Math.ceil(legible * r)) / r);
       var kt = textScale(column.w, room);
@@ -402,8 +402,8 @@
   };
 
   function pressKey(code) {
-    var v = Module.vaurel;
-    if (v && v.push) v.push({kind: 2, x: 0, y: 0, held: false, key: code, reach: 0});
+    var v = Module.page.input;
+    if (v && v.push) v.push({kind: Module.page.kinds.key, x: 0, y: 0, held: false, key: code, reach: 0});
   }
 
   // On a touch screen the keys the game takes are buttons (the slots' digits, the letters of its
@@ -630,10 +630,10 @@
   }
 
   function tap(point) {
-    var v = Module.vaurel;
+    var v = Module.page.input;
     if (!v || !v.push) return;
-    v.push({kind: 0, x: point.x, y: point.y, held: false, key: 0, reach: point.reach});
-    v.push({kind: 1, x: point.x, y: point.y, held: false, key: 0, reach: 0});
+    v.push({kind: Module.page.kinds.press, x: point.x, y: point.y, held: false, key: 0, reach: point.reach});
+    v.push({kind: Module.page.kinds.release, x: point.x, y: point.y, held: false, key: 0, reach: 0});
   }
   function toggleZoom(x, y) {
     var m = small.mapBox;
@@ -748,13 +748,13 @@
   small.turn = function(on) {
     if (small.on == on) return;
     small.on = on;
-    var v = Module.vaurel;
+    var v = Module.page.input;
     if (!on) {
       document.getElementById('vaurel').style.opacity = '';
     }
     if (v && v.push) {
       v.resized = true;
-      v.push({kind: 3, x: 0, y: 0, held: false, key: 0, reach: 0});
+      v.push({kind: Module.page.kinds.resize, x: 0, y: 0, held: false, key: 0, reach: 0});
     }
   };
 })();

@@ -7,11 +7,11 @@
 // page's tabs share (the Web Locks API), reads it back from the browser's storage, changes it
 // and stores it again before it lets go. A change thus always starts from what the browser holds,
 // as two copies of the desktop game start from what the disk holds.
-Module['takeFolder'] = function() {
+Module.page.takeFolder = function() {
   return new Promise(function(taken) {
     var locked = function() {
       return new Promise(function(release) {
-        Module['folderHeld'] = release;
+        Module.page.folderHeld = release;
         FS.syncfs(true, function(error) { taken(!error); });
       });
     };
@@ -23,9 +23,9 @@ Module['takeFolder'] = function() {
   });
 };
 // Lets the folder go, stored first when `store`; resolves to false when it could not be stored.
-Module['leaveFolder'] = function(store) {
-  var release = Module['folderHeld'] || function() {};
-  Module['folderHeld'] = null;
+Module.page.leaveFolder = function(store) {
+  var release = Module.page.folderHeld || function() {};
+  Module.page.folderHeld = null;
   if (!store) {
     release();
     return Promise.resolve(true);
@@ -44,8 +44,8 @@ Module['preRun'].push(function() {
   FS.mount(IDBFS, {}, '/vaurel');
   FS.chdir('/vaurel');
   addRunDependency('vaurel-folder');
-  Module['takeFolder']().then(function(read) {
-    if (!read) Module['storageError'] = true;
-    return Module['leaveFolder'](false);
+  Module.page.takeFolder().then(function(read) {
+    if (!read) Module.page.storageError = true;
+    return Module.page.leaveFolder(false);
   }).then(function() { removeRunDependency('vaurel-folder'); });
 });

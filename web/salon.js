@@ -110,7 +110,7 @@ var salon = {
   sentAt: [],        // when this device sent its moves (ms since the epoch), for the timing
   shownAt: [],       // when the game screen showed a new view
 };
-Module.salon = salon;  // for tools and tests
+Module.page.salon = salon;  // for tools and tests
 
 function now() { return performance.timeOrigin + performance.now(); }
 
@@ -135,16 +135,15 @@ function linkFor(seat) {
 }
 
 function handToGame(text) {
-  var v = Module.vaurel || (Module.vaurel = {queue: [], wake: null, pointers: 0, running: false});
-  v.messages = v.messages || [];
+  var v = Module.page.input, kinds = Module.page.kinds;
   v.messages.push(text);
   salon.pendingView = now();
   // A tap or a key not yet read answered an older screen (often while another device played, when
   // this one had no turn): it must not play a move on the screen this message brings.
-  v.queue = v.queue.filter(function(e) { return e.kind == 3 || e.kind == 4; });
+  v.queue = v.queue.filter(function(e) { return e.kind == kinds.resize || e.kind == kinds.message; });
   // Also as input, so that the game leaves a choice that the new view makes out of date.
-  if (v.running && v.push && !v.queue.some(function(e) { return e.kind == 4; })) {
-    v.push({kind: 4, x: 0, y: 0, held: false, key: 0, reach: 0});
+  if (v.running && v.push && !v.queue.some(function(e) { return e.kind == kinds.message; })) {
+    v.push({kind: kinds.message, x: 0, y: 0, held: false, key: 0, reach: 0});
   }
   if (v.wakeMessage) {
     var wake = v.wakeMessage;
@@ -170,10 +169,10 @@ function turnText(m) {
 function signalTurn() {
   salon.turnsSignalled = (salon.turnsSignalled || 0) + 1;
   if (navigator.vibrate) navigator.vibrate(200);
-  var audio = Module.audioContext;
+  var audio = Module.page.audio;
   // A page that came back to its seat by itself has had no touch yet: the browser keeps it silent.
   if (!audio || audio.state != 'running') salon.silentTurns = (salon.silentTurns || 0) + 1;
-  if (audio && audio.state == 'running' && !Module.muted) {
+  if (audio && audio.state == 'running' && !Module.page.muted) {
     var tone = audio.createOscillator();
     var gain = audio.createGain();
     var at = audio.currentTime;
@@ -181,7 +180,7 @@ function signalTurn() {
     gain.gain.setValueAtTime(0.3, at);
     gain.gain.linearRampToValueAtTime(0, at + 0.15);
     tone.connect(gain);
-    gain.connect(Module.soundOut || audio.destination);
+    gain.connect(Module.page.sound || audio.destination);
     tone.start(at);
     tone.stop(at + 0.15);
   }
@@ -194,7 +193,7 @@ function signalTurn() {
 document.addEventListener('pointerdown', function() {
   if (!salon.started) return;
   makeAudio();
-  if (Module.audioContext && Module.audioContext.state == 'suspended') Module.audioContext.resume();
+  if (Module.page.audio && Module.page.audio.state == 'suspended') Module.page.audio.resume();
 }, true);
 document.addEventListener('visibilitychange', function() {
   if (!document.hidden && salon.title) {
@@ -380,7 +379,7 @@ function lost() {
   setTimeout(connect, wait * 1000);
 }
 
-Module.sendToServer = function(json) {
+Module.page.send = function(json) {
   if (salon.form) return requestRoom(JSON.parse(json));
   salon.sentAt.push(now());
   if (salon.socket && salon.socket.readyState == WebSocket.OPEN) {
@@ -390,7 +389,7 @@ Module.sendToServer = function(json) {
     tellState('Connexion perdue : reconnexion en cours…');
   }
 };
-Module.gameShown = function() {
+Module.page.gameShown = function() {
   if (salon.pendingView) {
     salon.shownAt.push(now());
     salon.pendingView = 0;
@@ -401,7 +400,7 @@ function startGameScreen() {
   if (salon.started) return;
   salon.started = true;
   makeAudio();
-  if (Module.audioContext && Module.audioContext.state == 'suspended') Module.audioContext.resume();
+  if (Module.page.audio && Module.page.audio.state == 'suspended') Module.page.audio.resume();
   element('accueil').hidden = true;
   element('salon').hidden = true;
   element('plateau').hidden = false;
@@ -409,7 +408,7 @@ function startGameScreen() {
   element('quitter-salon').hidden = false;
   // The saved games and the typing belong to the single-screen game.
   document.body.classList.add('plusieurs');
-  Module.playing = true;
+  Module.page.playing = true;
   Module.callMain(['--plusieurs']);
 }
 
@@ -426,7 +425,7 @@ function showForm() {
   element('plateau').hidden = false;
   formControls(true);
   // Escape ends the form's program: back to the page's start, with the single-screen game.
-  Module.gameOver = function() { window.location.reload(); };
+  Module.page.gameOver = function() { window.location.reload(); };
   Module.callMain(['--salon']);
 }
 function formControls(shown) {
@@ -435,8 +434,8 @@ function formControls(shown) {
   arrange();
 }
 function pressKey(code) {
-  var v = Module.vaurel;
-  if (v && v.push) v.push({kind: 2, x: 0, y: 0, held: false, key: code, reach: 0});
+  var v = Module.page.input;
+  if (v.push) v.push({kind: Module.page.kinds.key, x: 0, y: 0, held: false, key: code, reach: 0});
 }
 
 // The form's Enter: the server's request for the room, as the game made it.
@@ -642,7 +641,7 @@ element('quitter-salon').addEventListener('click', function() {
 })();
 
 // Called by page.js instead of the single-screen game when a room is to be joined.
-Module.joinRoom = function() {
+Module.page.joinRoom = function() {
   var seat = salon.linkSeat || salon.keptSeat;
   if (!seat) return false;
   salon.seat = seat;
@@ -651,13 +650,13 @@ Module.joinRoom = function() {
   connect();
   return true;
 };
-Module.onRoomReady = function() {
+Module.page.roomReady = function() {
   if (!salon.program) return;
   // The saved games belong to the single-screen program.
   element('exporter').disabled = true;
   element('importer').disabled = true;
   if (salon.form) return showForm();
-  if (salon.keptSeat && !salon.linkSeat) Module.joinRoom();
+  if (salon.keptSeat && !salon.linkSeat) Module.page.joinRoom();
 };
 
 // The program: the single-screen game, or the game across devices when a room is to be joined

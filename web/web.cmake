@@ -23,11 +23,14 @@ set(web_link_options
     -lidbfs.js
     "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_vaurel_saved_games_in,_vaurel_warm_up"
     "-sEXPORTED_RUNTIME_METHODS=callMain,FS,stringToUTF8"
-    "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js")
+    "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
+    "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/plateforme.js"
+    "-sASYNCIFY_IMPORTS=page_wait_input,page_show,page_tone,page_wait_message,page_take_files,page_store_files")
 add_executable(vaurel ${CMAKE_SOURCE_DIR}/src/web_main.cpp ${CMAKE_SOURCE_DIR}/src/ui/web_platform.cpp)
 target_link_libraries(vaurel PRIVATE vaurel_flow vaurel_options)
 target_link_options(vaurel PRIVATE ${web_link_options})
-set_target_properties(vaurel PROPERTIES SUFFIX ".js" LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js)
+set_target_properties(vaurel PROPERTIES SUFFIX ".js"
+                                        LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js;${CMAKE_SOURCE_DIR}/web/plateforme.js")
 
 # The game played across devices, a second program of the same sources: the single-screen page
 # stays within its size, and the page loads this one only to join a room (web/salon.js).
@@ -40,7 +43,7 @@ add_executable(vaurel-plusieurs ${CMAKE_SOURCE_DIR}/src/web_plusieurs_main.cpp
                                 ${CMAKE_SOURCE_DIR}/src/ui/web_platform.cpp)
 target_link_libraries(vaurel-plusieurs PRIVATE vaurel_flow vaurel_options)
 target_link_options(vaurel-plusieurs PRIVATE ${plusieurs_link_options})
-set_target_properties(vaurel-plusieurs PROPERTIES SUFFIX ".js")
+set_target_properties(vaurel-plusieurs PROPERTIES SUFFIX ".js" LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/plateforme.js)
 
 # The page's PNG icons, drawn by the game's own icon code: icon_pixels runs in node and
 # web/png.mjs writes the PNG files. The manifest names them.

@@ -145,9 +145,9 @@ const promptChanged = (before) => (path) => helper('diff', before, path, 'prompt
 // nothing is shown, or in the middle of the game's area when all of it shows something.
 async function pointAt(page, [column, row], anywhere = false) {
   const shown = await page.evaluate(([c, r, a]) => {
-    if (!Module.small.on) return false;
+    if (!Module.page.small.on) return false;
     const box = document.getElementById('plateau').getBoundingClientRect();
-    return Module.small.toPage(c, r) || (a ? Module.small.blank() || [box.left + box.width / 2, box.top + box.height / 2] : null);
+    return Module.page.small.toPage(c, r) || (a ? Module.page.small.blank() || [box.left + box.width / 2, box.top + box.height / 2] : null);
   }, [column, row, anywhere]);
   if (shown !== false) {
     assert.ok(shown, `the game's pixel ${column}, ${row} is on the screen`);
@@ -220,7 +220,7 @@ async function wholeProgram() {
   const timing = await page.evaluate(() => ({
     ms: window.welcomeAt - window.startedAt,
     tones: window.tones,
-    sound: Module.audioContext && Module.audioContext.state === 'running',
+    sound: Module.page.audio && Module.page.audio.state === 'running',
   }));
   // Without an audio device (Firefox here) the tones are silent pauses of the same length.
   assert.equal(timing.tones, timing.sound ? 12 : 0, 'the opening plays twelve tones');
@@ -385,7 +385,7 @@ async function pageSize(name, options, check, silence) {
   await press('centre');
   await expectScreen(page, `${name}-menu`, sameAs('menu_saves'));
   // Between the first two entries, a press leaves the menu as it is; on the second, it loads.
-  if (await page.evaluate(() => Module.small.on)) {
+  if (await page.evaluate(() => Module.page.small.on)) {
     // The small screens' layout shows no gap between the entries: a press where nothing is shown.
     const area = await page.locator('#plateau').boundingBox();
     await page.touchscreen.tap(area.x + 2, area.y + area.height - 2);
@@ -658,7 +658,7 @@ async function drag(page, x, y, dx, dy) {
 // pixels, over a patch at its middle.
 async function sharpMap(page) {
   return page.evaluate(() => {
-    const s = Module.small;
+    const s = Module.page.small;
     const m = s.pieces.find((p) => p.map);
     const r = window.devicePixelRatio;
     const game = document.getElementById('vaurel').getContext('2d');
@@ -681,19 +681,19 @@ async function sharpMap(page) {
 // layout shows nothing, or else on the game's prompt.
 const anywhere = (page) => page.evaluate(() => {
   const area = document.getElementById('plateau').getBoundingClientRect();
-  const p = Module.small.pieces.find((q) => q.panel && !q.button);
-  return Module.small.blank() || [area.left + p.x + p.w / 2, area.top + p.y - Module.small.scroll + p.h / 2];
+  const p = Module.page.small.pieces.find((q) => q.panel && !q.button);
+  return Module.page.small.blank() || [area.left + p.x + p.w / 2, area.top + p.y - Module.page.small.scroll + p.h / 2];
 });
 
 // Waits until the game waits for the key of that code, among others.
 const waitingFor = (page, code) => page.waitForFunction((c) =>
-  document.getElementById('vaurel').dataset.waiting === '1' && Module.small.keys.includes(c), code, { timeout: 30000 });
+  document.getElementById('vaurel').dataset.waiting === '1' && Module.page.small.keys.includes(c), code, { timeout: 30000 });
 
 // A tap on the line of slot n (1 to 9) of the load or save list, the list's nine last lines,
 // the list moved by a finger first if that line lies under the screen's edge.
 async function tapSlot(page, n) {
   const at = async () => page.evaluate((slot) => {
-    const s = Module.small;
+    const s = Module.page.small;
     const area = document.getElementById('plateau').getBoundingClientRect();
     const p = s.pieces.find((q) => q.line === s.lineCount - 10 + slot);
     return p && { x: area.left + p.x + p.w / 2, y: area.top + p.y - s.scroll + p.h / 2, bottom: area.bottom };
@@ -714,7 +714,7 @@ async function tapConfiguration(page, n, row) {
   const before = await shot(page, `configuration_${n}_before`);
   const [column, y] = point('configuration', n);
   const at = await page.evaluate(([c, r, k]) => {
-    const s = Module.small;
+    const s = Module.page.small;
     const area = document.getElementById('plateau').getBoundingClientRect();
     const all = s.pieces.filter((p) => r >= p.sy && r < p.sy + p.sh && (p.box || (c >= p.sx && c < p.sx + p.sw)));
     const lines = [...new Set(all.map((p) => p.y))].sort((a, b) => a - b);
@@ -741,7 +741,7 @@ async function phoneLayout(name, width, height, ratio) {
   assert.match(await page.textContent('#commencer'), /^Touchez pour commencer/);
   await tapElement(page, '#commencer');
   await expectScreen(page, `${name}-welcome`, sameAs('welcome'));
-  assert.equal(await page.evaluate(() => Module.small.on), true, `${name}: the small screens' layout`);
+  assert.equal(await page.evaluate(() => Module.page.small.on), true, `${name}: the small screens' layout`);
   const row = [];
   const note = async (screen, legibleToo) => {
     const m = await measured(page);
@@ -801,39 +801,39 @@ async function phoneLayout(name, width, height, ratio) {
   // The stations the taxi reaches are offered, and marked on the view; a tap between 141 and 144,
   // closer than a finger, plays neither: the map is enlarged round them until they lie a finger
   // apart, and a double tap gives it back its size.
-  const offered = await page.evaluate(() => Module.small.circles.map((c) => `${c.x} ${c.y}`).sort());
+  const offered = await page.evaluate(() => Module.page.small.circles.map((c) => `${c.x} ${c.y}`).sort());
   assert.deepEqual(offered, [141, 142, 144, 150, 159].map((n) => point('station', n).join(' ')).sort());
   const [a, b] = [point('station', 141), point('station', 144)];
-  const k0 = await page.evaluate(() => Module.small.mapBox.k0);
+  const k0 = await page.evaluate(() => Module.page.small.mapBox.k0);
   const d = Math.hypot(a[0] - b[0], a[1] - b[1]);
   row.push(`stations 141 and 144 ${((d * k0) / ratio).toFixed(1)} CSS pixels apart at rest`);
   const middle = await pointAt(page, [Math.round((a[0] + b[0]) / 2), Math.round((a[1] + b[1]) / 2)]);
   await page.touchscreen.tap(...middle);
-  await page.waitForFunction(() => Module.small.zoom > 1);
-  const k = await page.evaluate(() => Module.small.pieces[0].k);
+  await page.waitForFunction(() => Module.page.small.zoom > 1);
+  const k = await page.evaluate(() => Module.page.small.pieces[0].k);
   assert.ok((d * k) / ratio >= 44, `${name}: 141 and 144 now lie ${(d * k) / ratio} CSS pixels apart`);
   await waiting(page);
   assert.equal(helper('diff', destinationShot, await shot(page, `${name}-still_choosing`)), '0', 'no move was played');
   const [ax, ay] = await pointAt(page, a);
   await page.touchscreen.tap(ax, ay);
   await page.touchscreen.tap(ax, ay);
-  await page.waitForFunction(() => Module.small.zoom === 1);
+  await page.waitForFunction(() => Module.page.small.zoom === 1);
 
   // Two fingers spread on the map enlarge it, at a whole number of device pixels per game pixel.
   // Around station 159, where the detective goes.
-  const box = await page.evaluate(() => Module.small.mapBox);
+  const box = await page.evaluate(() => Module.page.small.mapBox);
   const area = await page.locator('#plateau').boundingBox();
   const [sx, sy] = await pointAt(page, point('station', 159));
   const mx = Math.max(area.x + box.x + 25, Math.min(sx, area.x + box.x + box.w - 25));
   const my = Math.max(area.y + box.y + 25, Math.min(sy, area.y + box.y + box.h - 25));
   await pinch(page, mx, my, 40, 160);
-  const zoomed = await page.evaluate(() => ({ zoom: Module.small.zoom, k: Module.small.pieces[0].k }));
+  const zoomed = await page.evaluate(() => ({ zoom: Module.page.small.zoom, k: Module.page.small.pieces[0].k }));
   assert.ok(zoomed.zoom >= 2, `${name}: the pinch enlarged the map ${zoomed.zoom} times`);
   assert.ok(Math.abs(zoomed.k - Math.round(zoomed.k)) < 1e-9, `${name}: ${zoomed.k} device pixels per game pixel`);
   assert.ok(await sharpMap(page), `${name}: the enlarged map is sharp`);
   row.push(`map pinched to ${zoomed.k} device pixels per game pixel`);
   // A finger moves it, as far as its edge.
-  const shownPart = () => page.evaluate(() => [Module.small.ox, Module.small.oy, 700 - Module.small.pieces[0].sw]);
+  const shownPart = () => page.evaluate(() => [Module.page.small.ox, Module.page.small.oy, 700 - Module.page.small.pieces[0].sw]);
   const before = await shownPart();
   await drag(page, mx, my, -30, -20);
   const after = await shownPart();
@@ -845,7 +845,7 @@ async function phoneLayout(name, width, height, ratio) {
   // A double tap gives the map back its size.
   await page.touchscreen.tap(mx, my);
   await page.touchscreen.tap(mx, my);
-  await page.waitForFunction(() => Module.small.zoom === 1);
+  await page.waitForFunction(() => Module.page.small.zoom === 1);
 
   // Saved in slot 2 under a name with an é and loaded again, by taps alone: the slot's line, the
   // question of a slot already taken answered no, the page's field for the name with the device's
@@ -920,8 +920,8 @@ async function phoneWholeGame(name, width, height, ratio) {
     await waiting(page);
     const path = await shot(page, `${name}-play`);
     const wait = await page.evaluate(() => ({
-      keys: Module.small.keys,
-      stations: Module.small.circles.map((c) => Module.small.toPage(c.x, c.y)),
+      keys: Module.page.small.keys,
+      stations: Module.page.small.circles.map((c) => Module.page.small.toPage(c.x, c.y)),
     }));
     if (wait.keys.includes(84)) {
       ended = true;
@@ -935,11 +935,11 @@ async function phoneWholeGame(name, width, height, ratio) {
         await page.touchscreen.tap(...shown);
         moves += 1;
       } else {
-        const area = await page.evaluate(() => Module.small.mapBox);
+        const area = await page.evaluate(() => Module.page.small.mapBox);
         const box = await page.locator('#plateau').boundingBox();
         await page.touchscreen.tap(box.x + area.w / 2, box.y + area.y + area.h / 2);
         await page.touchscreen.tap(box.x + area.w / 2, box.y + area.y + area.h / 2);
-        await page.waitForFunction(() => Module.small.zoom === 1);
+        await page.waitForFunction(() => Module.page.small.zoom === 1);
       }
     } else if (wait.keys.length === 1 && wait.keys[0] === 27 && moves >= 2 && !saved) {
       // Between rounds: to the menu, saved in slot 2 under "Fée 1", loaded again.
@@ -983,7 +983,7 @@ async function phoneWholeGame(name, width, height, ratio) {
       await tap(page, 'menu', 4);
     } else {
       const offered = tickets.filter((t) => helper('button', path, t) === '0');
-      const inGame = await page.evaluate(() => Module.small.mapBox !== null);
+      const inGame = await page.evaluate(() => Module.page.small.mapBox !== null);
       if (inGame) await note(offered.length > 0 ? 'ticket choice' : 'game');
       if (offered.length > 0) {
         await tap(page, 'ticket', offered[0]);
@@ -1112,11 +1112,11 @@ async function soundAndFullScreen() {
   await page.click('#muet');
   assert.equal(await page.getAttribute('#muet', 'aria-pressed'), 'true');
   await expectScreen(page, 'mute-welcome', sameAs('welcome_first'));
-  const played = await page.evaluate(() => ({ tones: window.tones, gain: Module.soundOut.gain.value }));
+  const played = await page.evaluate(() => ({ tones: window.tones, gain: Module.page.sound.gain.value }));
   assert.ok(played.tones >= 2 && played.tones < 12, `${played.tones} of the 12 tones played before muting`);
   assert.equal(played.gain, 0, 'the tone under way is silenced too');
   await page.click('#muet');
-  assert.equal(await page.evaluate(() => Module.soundOut.gain.value), 1);
+  assert.equal(await page.evaluate(() => Module.page.sound.gain.value), 1);
   await page.goto(`${site}?muet`);
   await page.waitForSelector('#commencer:not([disabled])');
   assert.equal(await page.getAttribute('#muet', 'aria-pressed'), 'true', '?muet starts muted');

@@ -9,10 +9,10 @@ export async function measured(page) {
   return page.evaluate(() => {
     const r = window.devicePixelRatio;
     const area = document.getElementById('plateau').getBoundingClientRect();
-    const shown = Module.small.pieces.filter((p) => !p.map && p.y - Module.small.scroll < area.height);
+    const shown = Module.page.small.pieces.filter((p) => !p.map && p.y - Module.page.small.scroll < area.height);
     const height = (p) => {
       if (!p.box) return p.h;
-      const box = Module.small.pieces.filter((q) => q.box === p.box);
+      const box = Module.page.small.pieces.filter((q) => q.box === p.box);
       return Math.max(...box.map((q) => q.y + q.h)) - Math.min(...box.map((q) => q.y));
     };
     const target = (p) => (p.box ? height(p) : p.button || p.alone ? Math.min(p.hw || p.w, p.h) : p.h);
@@ -24,7 +24,7 @@ export async function measured(page) {
       target: least ? target(least) : Infinity,
       // The smallest target, for a failure's message: where it lies on the game's screen.
       least: least && `${least.sw}×${least.sh} game pixels at ${least.sx},${least.sy} shown ${least.w}×${least.h}`,
-      map: Module.small.mapBox ? [Module.small.mapBox.w, Module.small.mapBox.h] : null,
+      map: Module.page.small.mapBox ? [Module.page.small.mapBox.w, Module.page.small.mapBox.h] : null,
       pieces: shown.length,
       targets: targets.length,
     };

@@ -29,10 +29,10 @@ const next = async (page) => {
   await waiting(page);
 };
 const waitingFor = (page, code) => page.waitForFunction((c) =>
-  document.getElementById('vaurel').dataset.waiting === '1' && Module.small.keys.includes(c), code, { timeout: 30000 });
+  document.getElementById('vaurel').dataset.waiting === '1' && Module.page.small.keys.includes(c), code, { timeout: 30000 });
 
 async function tap(page, ...name) {
-  const at = await page.evaluate(([c, r]) => Module.small.toPage(c, r), point(...name));
+  const at = await page.evaluate(([c, r]) => Module.page.small.toPage(c, r), point(...name));
   assert.ok(at, `${name.join(' ')} is shown`);
   await page.touchscreen.tap(...at);
 }
@@ -46,8 +46,8 @@ async function tapElement(page, selector) {
 async function tapAnywhere(page) {
   const at = await page.evaluate(() => {
     const area = document.getElementById('plateau').getBoundingClientRect();
-    const p = Module.small.pieces.find((q) => q.panel && !q.button);
-    return Module.small.blank() || [area.left + p.x + p.w / 2, area.top + p.y - Module.small.scroll + p.h / 2];
+    const p = Module.page.small.pieces.find((q) => q.panel && !q.button);
+    return Module.page.small.blank() || [area.left + p.x + p.w / 2, area.top + p.y - Module.page.small.scroll + p.h / 2];
   });
   await page.touchscreen.tap(...at);
 }
@@ -55,7 +55,7 @@ async function tapAnywhere(page) {
 async function tapConfiguration(page, n) {
   const [column, row] = point('configuration', n);
   const at = await page.evaluate(([c, r]) => {
-    const s = Module.small;
+    const s = Module.page.small;
     const area = document.getElementById('plateau').getBoundingClientRect();
     const p = s.pieces.find((q) => r >= q.sy && r < q.sy + q.sh && (q.box || (c >= q.sx && c < q.sx + q.sw)));
     return p && [area.left + p.x + p.w / 2, area.top + p.y - s.scroll + p.h / 2];
@@ -80,7 +80,7 @@ async function shots(held, width, height) {
   await page.waitForSelector('#commencer:not([disabled])');
   await tapElement(page, '#commencer');
   await waiting(page);
-  assert.ok(await page.evaluate(() => Module.small.on), 'the small screens\' layout');
+  assert.ok(await page.evaluate(() => Module.page.small.on), 'the small screens\' layout');
   await tapAnywhere(page);
   await next(page);
   // A human fugitive against the red, yellow and sky-blue detectives, human, and the violet and
@@ -108,14 +108,14 @@ async function shots(held, width, height) {
   await tapAnywhere(page);  // the detectives look away
   await next(page);
   await tap(page, 'ticket', 'taxi');
-  await page.waitForFunction(() => Module.small.circles.length > 0 && document.getElementById('vaurel').dataset.waiting === '1');
+  await page.waitForFunction(() => Module.page.small.circles.length > 0 && document.getElementById('vaurel').dataset.waiting === '1');
   await picture('vaurel');
-  const station = await page.evaluate(() => Module.small.circles.map((c) => Module.small.toPage(c.x, c.y)).find((p) => p));
+  const station = await page.evaluate(() => Module.page.small.circles.map((c) => Module.page.small.toPage(c.x, c.y)).find((p) => p));
   await page.touchscreen.tap(...station);
   // The destination taken, then the first wait of the detectives' turn: which detective moves
   // (their discs are its round zones).
-  await page.waitForFunction(() => Module.small.circles.length === 0, null, { timeout: 30000 });
-  await page.waitForFunction(() => Module.small.circles.length > 0 && document.getElementById('vaurel').dataset.waiting === '1',
+  await page.waitForFunction(() => Module.page.small.circles.length === 0, null, { timeout: 30000 });
+  await page.waitForFunction(() => Module.page.small.circles.length > 0 && document.getElementById('vaurel').dataset.waiting === '1',
     null, { timeout: 30000 });
   await picture('detectives');
   await browser.close();

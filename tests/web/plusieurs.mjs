@@ -138,14 +138,14 @@ const phone = await device({ viewport: { width: 390, height: 844 }, hasTouch: tr
 });
 const third = await device();
 
-const view = (d) => d.page.evaluate(() => (window.Module && Module.salon ? Module.salon.view : null));
+const view = (d) => d.page.evaluate(() => (window.Module && Module.page.salon ? Module.page.salon.view : null));
 const state = (d) => d.page.locator('#etat-salon').textContent();
 
 // Where the page shows the game's pixel [column, row]: on the canvas, or wherever the small
 // screens' layout shows it.
 async function pointAt(page, [column, row]) {
   // A pixel that layout does not show (a button not drawn) is a tap where nothing is shown.
-  const shown = await page.evaluate(([c, r]) => (Module.small.on ? Module.small.toPage(c, r) || Module.small.blank() : false),
+  const shown = await page.evaluate(([c, r]) => (Module.page.small.on ? Module.page.small.toPage(c, r) || Module.page.small.blank() : false),
     [column, row]);
   if (shown !== false) return shown;
   const box = await page.locator('#vaurel').boundingBox();
@@ -257,7 +257,7 @@ for (const viewport of [{ width: 390, height: 844 }, { width: 844, height: 390 }
   if (viewport.width < viewport.height) {
     await small.page.tap('#salon-retour');
     await small.page.waitForSelector('#commencer:visible:not([disabled])');
-    assert.equal(await small.page.evaluate(() => Module.salon.program), false, 'back to the single-screen game');
+    assert.equal(await small.page.evaluate(() => Module.page.salon.program), false, 'back to the single-screen game');
     await openForm(small);
   }
   // Black tickets off, the computer expert.
@@ -265,7 +265,7 @@ for (const viewport of [{ width: 390, height: 844 }, { width: 844, height: 390 }
   await waiting(small);
   await small.page.tap('#creer-salon');
   await small.page.waitForSelector('#lien-vaurel');
-  await small.page.waitForFunction(() => Module.salon.view);
+  await small.page.waitForFunction(() => Module.page.salon.view);
   const made = (await view(small)).configuration;
   assert.equal(made.black_tickets, false);
   assert.equal(made.niveau, 'expert');
@@ -288,16 +288,16 @@ for (const [d, address] of [[phone, fugitiveLink], [third, violetLink]]) {
   if (d === phone) {
     await desktop.page.waitForFunction(() => document.getElementById('place-1').textContent === 'Connecté');
     assert.deepEqual(await seatState(), ['Connecté', 'En attente de cet appareil…']);
-    await phone.page.waitForFunction(() => Module.salon && Module.salon.view && Module.salon.presence);
+    await phone.page.waitForFunction(() => Module.page.salon && Module.page.salon.view && Module.page.salon.presence);
     assert.match(await state(phone), /En attente des joueurs invités \(1 appareil\)/);
-    assert.equal(await phone.page.evaluate(() => Module.salon.handedAwaiting), true, 'the phone\'s turn waits');
+    assert.equal(await phone.page.evaluate(() => Module.page.salon.handedAwaiting), true, 'the phone\'s turn waits');
   }
 }
 await creatorReloads;
-for (const d of [desktop, phone, third]) await d.page.waitForFunction(() => Module.salon && Module.salon.view);
+for (const d of [desktop, phone, third]) await d.page.waitForFunction(() => Module.page.salon && Module.page.salon.view);
 assert.equal(await desktop.page.isVisible('#plateau'), true, 'the creating device is at the game');
 assert.match(await desktop.page.textContent('#code-partie'), new RegExp(code));
-assert.equal(await phone.page.evaluate(() => Module.salon.handedAwaiting), false, 'the game has begun');
+assert.equal(await phone.page.evaluate(() => Module.page.salon.handedAwaiting), false, 'the game has begun');
 assert.equal((await view(phone)).sieges.vaurel, true);
 assert.deepEqual((await view(desktop)).sieges.detectives, [0, 1]);
 assert.deepEqual((await view(third)).sieges.detectives, [2]);
@@ -320,20 +320,20 @@ await watcher.page.click('#plusieurs:not([disabled])');
 await watcher.page.waitForSelector('#regarder-form:visible');
 await watcher.page.fill('#regarder-code', code.toLowerCase());
 await watcher.page.click('#regarder');
-await watcher.page.waitForFunction(() => Module.salon && Module.salon.view);
+await watcher.page.waitForFunction(() => Module.page.salon && Module.page.salon.view);
 // One by the start screen's own field: the field, then its button.
 const startWatcher = await device();
 await startWatcher.page.goto(site);
 await startWatcher.page.fill('#code-accueil', code);
 await startWatcher.page.click('#regarder-accueil button');
-await startWatcher.page.waitForFunction(() => Module.salon && Module.salon.view);
+await startWatcher.page.waitForFunction(() => Module.page.salon && Module.page.salon.view);
 assert.equal((await view(startWatcher)).salle, code);
 await startWatcher.context.close();
 // And one by the watch link.
 const linkWatcher = await device();
 await linkWatcher.page.goto(watchLink);
 await linkWatcher.page.click('#commencer:not([disabled])');
-await linkWatcher.page.waitForFunction(() => Module.salon && Module.salon.view);
+await linkWatcher.page.waitForFunction(() => Module.page.salon && Module.page.salon.view);
 assert.deepEqual((await view(linkWatcher)).sieges, { vaurel: false, detectives: [] });
 
 // ---- The game --------------------------------------------------------------------------------
@@ -407,7 +407,7 @@ async function playGame(interrupt) {
         if (next && Math.hypot(next[0] - at[0], next[1] - at[1]) < 100) await phone.page.waitForTimeout(320);
         at = next;
       }
-      assert.equal(await phone.page.evaluate(() => Module.small.zoom), 1, 'the taps did not enlarge the map');
+      assert.equal(await phone.page.evaluate(() => Module.page.small.zoom), 1, 'the taps did not enlarge the map');
       stale = v.coups_joues;
     }
     const before = JSON.stringify(v);
@@ -415,7 +415,7 @@ async function playGame(interrupt) {
     if (d === phone && v.a_jouer.etapes_jouees && v.a_jouer.etapes_jouees.length === 0) {
       phoneTurns += 1;
       await phone.page.waitForFunction((n) => window.vibrations >= n
-        && window.turnTones + (Module.salon.silentTurns || 0) >= n, phoneTurns);
+        && window.turnTones + (Module.page.salon.silentTurns || 0) >= n, phoneTurns);
       assert.equal(await state(phone), 'À vous de jouer.');
     }
     await waiting(d);
@@ -443,14 +443,14 @@ async function playGame(interrupt) {
     }
     moves += 1;
     if (process.env.VERBOSE) console.log(`move ${moves}: ${v.tour}, ${JSON.stringify(v.a_jouer)}`);
-    await d.page.waitForFunction((b) => JSON.stringify(Module.salon.view) !== b, before);
+    await d.page.waitForFunction((b) => JSON.stringify(Module.page.salon.view) !== b, before);
 
     if (interrupt && !reloaded && v.coups_joues >= 1 && v.tour === 'detectives') {
       // The phone comes back to its seat by itself.
       reloaded = true;
       phoneTurns = 0;
       await phone.page.reload();
-      await phone.page.waitForFunction(() => Module.salon && Module.salon.view && Module.salon.view.sieges.vaurel);
+      await phone.page.waitForFunction(() => Module.page.salon && Module.page.salon.view && Module.page.salon.view.sieges.vaurel);
     }
     if (interrupt && reloaded && !left && v.coups_joues >= 2 && v.tour === 'detectives') {
       // The others hear that a player left and wait for him; his device comes back to its seat.
@@ -460,7 +460,7 @@ async function playGame(interrupt) {
         /Un joueur s'est déconnecté : la partie l'attend/.test(document.getElementById('etat-salon').textContent));
       await openPage(third);
       await third.page.goto(site);
-      await third.page.waitForFunction(() => Module.salon && Module.salon.view);
+      await third.page.waitForFunction(() => Module.page.salon && Module.page.salon.view);
     }
     if (interrupt && left && !restarted && v.coups_joues >= 3 && v.tour === 'detectives') {
       // Reconnecting at once, then, after a few failed tries, the server said unreachable.
@@ -480,14 +480,14 @@ await playGame(true);
 // A game that ended before all of it happened: another one, until it has.
 while (!(reloaded && left && restarted && staleChecked)) {
   await desktop.page.click('#rejouer');
-  for (const d of [desktop, phone, third]) await d.page.waitForFunction(() => Module.salon.view.tour !== 'fin');
+  for (const d of [desktop, phone, third]) await d.page.waitForFunction(() => Module.page.salon.view.tour !== 'fin');
   await playGame(true);
 }
 const end = await view(desktop);
 assert.equal(end.tour, 'fin');
 assert.equal(end.configuration.niveau, 'confirme', 'the computer plays at the level the room was made with');
 for (const d of [desktop, phone, third, watcher, linkWatcher]) {
-  await d.page.waitForFunction(() => Module.salon.view.tour === 'fin');
+  await d.page.waitForFunction(() => Module.page.salon.view.tour === 'fin');
   assert.match(await state(d), /La partie est terminée/);
 }
 assert.equal(await desktop.page.isVisible('#rejouer'), true, 'a seat may ask for another game');
@@ -551,7 +551,7 @@ assert.equal(await desktop.page.isVisible('#rejouer'), true, '"Rejouer" is still
 const sent = [];
 const shown = [];
 for (const d of [desktop, phone, third]) {
-  const t = await d.page.evaluate(() => ({ sent: Module.salon.sentAt, shown: Module.salon.shownAt }));
+  const t = await d.page.evaluate(() => ({ sent: Module.page.salon.sentAt, shown: Module.page.salon.shownAt }));
   sent.push(...t.sent.map((at) => ({ at, d })));
   shown.push(...t.shown.map((at) => ({ at, d })));
 }
@@ -572,7 +572,7 @@ console.log(`plusieurs: ${moves} moves by clicks and taps; from a move to its di
 const firstGameMoves = moves;
 await desktop.page.click('#rejouer');
 for (const d of [desktop, phone, third, watcher]) {
-  await d.page.waitForFunction(() => Module.salon.view.tour === 'vaurel' && Module.salon.view.coups_joues === 0);
+  await d.page.waitForFunction(() => Module.page.salon.view.tour === 'vaurel' && Module.page.salon.view.coups_joues === 0);
 }
 assert.equal((await view(phone)).sieges.vaurel, true);
 await playGame(false);
