@@ -998,7 +998,7 @@ async function phoneWholeGame(name, width, height, ratio) {
   assert.ok(saved, `${name}: the game was saved and loaded on its way`);
   await page.touchscreen.tap(...(await anywhere(page)));
   await expectScreen(page, `${name}-menu_after`, sameAs('menu_saves'));
-  figures.push(`${name} (${width} × ${height} CSS pixels at ${ratio}), a whole game by taps, ${moves} moves: ` +
+  figures.push(`${name} (${width} × ${height} CSS pixels at ${ratio}), a whole game by taps, ${moves} taps on stations: ` +
     [...screens].map(([s, m]) => `${s} capitals ${m.capital.toFixed(1)}, targets ${m.target.toFixed(1)}`).join('; '));
   await context.close();
 }

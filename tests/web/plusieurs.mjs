@@ -363,8 +363,9 @@ async function turnLine(d) {
   const size = d.page.viewportSize();
   assert.ok(b && b.height > 0 && b.y >= 0 && b.y + b.height <= size.height && b.x >= 0 && b.x < size.width,
     'the turn line is on the screen');
+  // A page just loaded again shows its game once the program has drawn it.
+  await d.page.waitForFunction(() => Module.page.small.pieces.length > 0);
   const m = await measured(d.page);
-  assert.ok(m.pieces > 0, 'the phone shows its game in the small screens\' layout');
   assert.ok(m.capital >= 12 && m.target >= 44, `the phone's game: capitals ${m.capital}, targets ${m.target} (${m.least})`);
   phoneScreen.capital = Math.min(phoneScreen.capital, m.capital);
   phoneScreen.target = Math.min(phoneScreen.target, m.target);
