@@ -175,7 +175,7 @@
           return true;
         });
         // A box whose words do not fit even so (a long line of the configuration) keeps its outline
-        // round its words, which wrap inside it on lines of half a finger: the box is the target.
+        // round its words, which wrap inside it on lines of 28 CSS pixels: the whole box is the target.
         if (kw < legible * r - 1e-6 && words.length == 1 && boxed(image, left, right, rows[0], rows[1])) {
           var inside = rows[1] - rows[0] - 1;
           var group = {};
