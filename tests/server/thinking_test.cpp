@@ -125,6 +125,8 @@ TEST(Thinking, DecisionsMadeBesideThePlayTheGamesMadeInPlace) {
       EXPECT_EQ(in_place.actions, room.actions);
       EXPECT_EQ(in_place.game, room.game);
       EXPECT_EQ(in_place.round, room.round);
+      // The computer's memory too: the readings worked out beside the room are those made in place.
+      EXPECT_EQ(in_place.memory, room.memory);
       EXPECT_EQ(in_place.random.state, room.random.state);
       EXPECT_EQ(t.store.rooms.at(code).actions, room.actions);
     }
