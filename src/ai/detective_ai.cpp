@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "ai/reach.h"
+#include "ai/simulation.h"
 #include "model/possible_locations.h"
 
 namespace vaurel {
@@ -28,10 +29,6 @@ bool better(const Key& a, const Key& b) {
   return a.penalty < b.penalty;
 }
 
-bool same(const Key& a, const Key& b) {
-  return a.landed == b.landed && a.coverage == b.coverage && a.penalty == b.penalty;
-}
-
 struct Term {
   int station = 0;
   Key key;
@@ -53,7 +50,23 @@ struct Search {
 
   std::int64_t target_landed = 0;
   bool landed_only = false;
+  // The last level's terms in runs of keys equal in what the target looks at, best first, with their
+  // stations: the combinations a branch leads to are then counted without walking them.
+  struct Run {
+    Key key;
+    long terms = 0;
+    StationSet stations;
+    bool one_each = true;  // no two of the run's terms go to the same station
+  };
+  std::vector<Run> runs;
+  std::array<int, detective_count> path{};  // the stations chosen at the levels above
 };
+
+// Whether two keys are equal in what decides if a combination reaches the target: the landed weight
+// alone when a certain joint move exists, else all of it.
+bool alike(const Search& s, const Key& a, const Key& b) {
+  return a.landed == b.landed && (s.landed_only || (a.coverage == b.coverage && a.penalty == b.penalty));
+}
 
 void prepare(Search& s) {
   const std::size_t n = s.levels.size();
@@ -93,14 +106,46 @@ void find_best(Search& s, std::size_t level, const Key& partial) {
   }
 }
 
-bool reaches_target(const Search& s, const Key& sum) {
-  return s.landed_only ? sum.landed == s.target_landed : same(sum, s.best);
+// How many combinations reach the target through the last level, once the level before it is given the
+// term at `station`, the levels above are as in the path, and `lacking` is what they lack.
+long combinations_below(const Search& s, std::size_t level, const Key& lacking, int station) {
+  const Search::Run* run = nullptr;
+  for (const Search::Run& r : s.runs) {
+    if (alike(s, r.key, lacking)) {
+      run = &r;
+      break;
+    }
+  }
+  if (run == nullptr) return 0;
+  long n = run->terms;
+  const auto taken = [&](int u) {
+    if (!run->stations.has(u)) return;
+    if (run->one_each) {
+      --n;
+      return;
+    }
+    for (const Term& t : s.levels.back()) n -= t.station == u && alike(s, t.key, lacking) ? 1 : 0;
+  };
+  for (std::size_t k = 0; k < level; ++k) taken(s.path[k]);
+  taken(station);
+  return n;
+}
+
+JointMove joint_move(const CandidateLists& lists, const std::vector<int>& movers,
+                     const std::vector<int>& picks) {
+  JointMove joint;
+  for (std::size_t level = 0; level < movers.size(); ++level) {
+    joint[movers[level]] = (*lists[movers[level]])[picks[level]].move;
+  }
+  return joint;
 }
 
 // Walks the combinations in enumeration order, skipping every branch that cannot reach the target, and
-// hands each combination that reaches it to the leaf, which returns true to stop the walk.
-template <class Leaf>
-bool walk(Search& s, std::size_t level, const Key& partial, Leaf& leaf) {
+// hands each combination that reaches it to the leaf, which returns true to stop the walk. Before a branch
+// that ends at the last level, `pass` is given the count of its combinations: when it returns true, the
+// walk passes over them.
+template <class Leaf, class Pass>
+bool walk(Search& s, std::size_t level, const Key& partial, Leaf& leaf, Pass& pass) {
   const std::vector<Term>& terms = s.levels[level];
   const bool last = level + 1 == s.levels.size();
   for (std::size_t i = 0; i < terms.size(); ++i) {
@@ -109,7 +154,7 @@ bool walk(Search& s, std::size_t level, const Key& partial, Leaf& leaf) {
     const Key next = partial + t.key;
     s.chosen[level] = static_cast<int>(i);
     if (last) {
-      if (reaches_target(s, next) && leaf()) return true;
+      if (alike(s, next, s.best) && leaf()) return true;
       continue;
     }
     if (s.landed_only) {
@@ -117,13 +162,52 @@ bool walk(Search& s, std::size_t level, const Key& partial, Leaf& leaf) {
     } else if (better(s.best, next + s.best_rest[level + 1])) {
       continue;
     }
+    if (Pass::counts && level + 2 == s.levels.size()) {
+      const Key lacking{s.best.landed - next.landed, s.best.coverage - next.coverage,
+                        s.best.penalty - next.penalty};
+      if (pass(combinations_below(s, level, lacking, t.station))) continue;
+    }
+    s.path[level] = t.station;
     s.used[t.station] = true;
-    const bool stop = walk(s, level + 1, next, leaf);
+    const bool stop = walk(s, level + 1, next, leaf, pass);
     s.used[t.station] = false;
     if (stop) return true;
   }
   return false;
 }
+
+// Counting a branch's combinations instead of walking them saves time but not room: the page's program,
+// which must stay small, walks them all, to the same end.
+#ifdef __EMSCRIPTEN__
+constexpr bool count_branches = false;
+#else
+constexpr bool count_branches = true;
+#endif
+
+// What a walk does with a branch's count of combinations: walks them all anyway; adds them up; passes over
+// every branch that ends before the drawn one.
+struct WalkAll {
+  static constexpr bool counts = false;
+  bool operator()(long /*count*/) const { return false; }
+};
+struct AddCount {
+  static constexpr bool counts = count_branches;
+  long& count;
+  bool operator()(long n) const {
+    count += n;
+    return true;
+  }
+};
+struct PassBefore {
+  static constexpr bool counts = count_branches;
+  long drawn;
+  long& seen;
+  bool operator()(long n) const {
+    if (seen + n > drawn) return false;
+    seen += n;
+    return true;
+  }
+};
 
 // Fills the search with the candidates' terms and finds the top of the ranking; leaves out the
 // highest-numbered movers while no combination is valid. Empty movers: nobody can move.
@@ -157,20 +241,24 @@ void search_top(const GameState& game, const CandidateLists& lists, Search& s, s
   // whatever its coverage.
   s.target_landed = total_weight(game);
   s.landed_only = s.best.landed == s.target_landed;
-}
-
-JointMove joint_move(const CandidateLists& lists, const std::vector<int>& movers,
-                     const std::vector<int>& picks) {
-  JointMove joint;
-  for (std::size_t level = 0; level < movers.size(); ++level) {
-    joint[movers[level]] = (*lists[movers[level]])[picks[level]].move;
+  if (!count_branches) return;
+  // The greedy order puts equal keys side by side.
+  const std::vector<Term>& last = s.levels.back();
+  for (const int i : s.ranked.back()) {
+    const Term& t = last[static_cast<std::size_t>(i)];
+    if (s.runs.empty() || !alike(s, s.runs.back().key, t.key))
+      s.runs.push_back(Search::Run{t.key, 0, {}, true});
+    Search::Run& run = s.runs.back();
+    if (run.stations.has(t.station)) run.one_each = false;
+    run.stations.add(t.station);
+    run.terms += 1;
   }
-  return joint;
 }
 
 }  // namespace
 
-CandidateLists detective_candidates(const BoardGraph& board, const GameState& game, const DetectiveFlags& which) {
+CandidateLists detective_candidates(const BoardGraph& board, const GameState& game,
+                                    const DetectiveFlags& which) {
   CandidateLists lists;
   for (int d = 0; d < detective_count; ++d) {
     if (!which[d] || game.detectives[d].kind == absent) continue;
@@ -200,7 +288,8 @@ std::vector<JointMove> detective_plan_pool(const BoardGraph& board, const GameSt
     pool.push_back(joint_move(lists, movers, s.chosen));
     return false;
   };
-  walk(s, 0, Key{}, keep);
+  WalkAll walk_all;
+  walk(s, 0, Key{}, keep, walk_all);
   return pool;
 }
 
@@ -218,11 +307,13 @@ JointMove plan_detective_moves(const BoardGraph& board, const GameState& game, R
     ++count;
     return false;
   };
-  walk(s, 0, Key{}, tally);
+  AddCount add{count};
+  walk(s, 0, Key{}, tally, add);
   const long drawn = draw_below(random, static_cast<int>(count));
   long seen = 0;
   const auto until_drawn = [&] { return seen++ == drawn; };
-  walk(s, 0, Key{}, until_drawn);
+  PassBefore before{drawn, seen};
+  walk(s, 0, Key{}, until_drawn, before);
   return joint_move(lists, movers, s.chosen);
 }
 
