@@ -337,24 +337,34 @@ void add_pick(const DetectivePlanner& p, PartialPlan& plan, std::size_t mover, i
 namespace {
 
 // The terms that need every detective's station: how cornered he is wherever he may be, and how far
-// they stand from where he may go next.
-VAUREL_WITH_POPCOUNT std::int64_t value_when_placed(const DetectivePlanner& p, const PartialPlan& plan) {
+// they stand from where he may go next. The plan's nearest distances leave out the detective who ends at
+// `last` (-1: none), whose own are taken from the board as they are needed.
+VAUREL_WITH_POPCOUNT std::int64_t value_when_placed(const DetectivePlanner& p, std::int64_t value,
+                                                    const std::array<int, detective_count>& at,
+                                                    const StationSet& threat,
+                                                    const std::array<std::uint8_t, station_count>& nearest,
+                                                    int last) {
+  StationSet landed;
+  for (const int a : at) {
+    if (a >= 0) landed.add(a);
+  }
   std::int64_t cornered = 0;
   for (std::size_t k = 0; k < p.possible.size(); ++k) {
     const int st = p.possible[k];
-    if (std::find(plan.at.begin(), plan.at.end(), st) != plan.at.end()) {
+    if (landed.has(st)) {
       cornered += p.now[st] * landed_corner_value;
       continue;
     }
     int safe = 0;
-    for (std::size_t w = 0; w < plan.threat.bits.size(); ++w) {
-      safe += std::popcount(p.exits[k].bits[w] & ~plan.threat.bits[w]);
+    for (std::size_t w = 0; w < threat.bits.size(); ++w) {
+      safe += std::popcount(p.exits[k].bits[w] & ~threat.bits[w]);
     }
     cornered += p.now[st] * corner_value[static_cast<std::size_t>(std::min(safe, 5))];
   }
-  std::int64_t value = plan.value + corner_factor * cornered;
+  value += corner_factor * cornered;
   for (std::size_t k = 0; k < p.next_stations.size(); ++k) {
-    value -= p.next[p.next_stations[k]] * distance_cost[plan.nearest[k]];
+    const int d = last < 0 ? nearest[k] : std::min<int>(nearest[k], p.sb->dist(last, p.next_stations[k]));
+    value -= p.next[p.next_stations[k]] * distance_cost[static_cast<std::size_t>(d)];
   }
   return value;
 }
@@ -364,14 +374,29 @@ VAUREL_WITH_POPCOUNT std::int64_t value_when_placed(const DetectivePlanner& p, c
 std::int64_t plan_value(const DetectivePlanner& p, const std::vector<int>& picks) {
   PartialPlan plan = partial_plan(p);
   for (std::size_t i = 0; i < p.movers.size(); ++i) add_pick(p, plan, i, picks[i]);
-  return value_when_placed(p, plan);
+  return value_when_placed(p, plan.value, plan.at, plan.threat, plan.nearest, -1);
 }
 
 std::int64_t value_with_last(const DetectivePlanner& p, const PartialPlan& plan, std::size_t mover,
                              int pick) {
-  PartialPlan last = plan;
-  add_pick(p, last, mover, pick);
-  return value_when_placed(p, last);
+  // As add_pick would place him, without copying the plan's distances.
+  const int d = p.movers[mover];
+  std::array<int, detective_count> at = plan.at;
+  std::int64_t value = plan.value;
+  StationSet threat = plan.threat;
+  int station = p.station[d];
+  if (pick < 0) {
+    threat.unite(p.reach_staying[d]);
+  } else {
+    const Move& m = p.moves[mover][static_cast<std::size_t>(pick)];
+    station = m.station;
+    at[d] = station;
+    value += landing_factor * p.now[station] - p.ticket_cost[mover][static_cast<std::size_t>(pick)];
+    value -= approach_factor * full_weight * p.approach[station];
+    threat.unite(p.reach_after[mover][static_cast<std::size_t>(pick)]);
+  }
+  threat.add(station);
+  return value_when_placed(p, value, at, threat, plan.nearest, station);
 }
 
 std::vector<int> improve_plan(const DetectivePlanner& p, Random& random) {
