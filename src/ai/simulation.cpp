@@ -143,6 +143,21 @@ int distance_from(const SearchBoard& sb, const StationSet& sources, int to) {
   return max_measured_distance;
 }
 
+namespace {
+
+// The distance from `sources` to `to` when it is at most `cap`, else cap + 1 (never more than
+// distance_from's).
+int distance_within(const SearchBoard& sb, const StationSet& sources, int to, int cap) {
+  const std::array<StationSet, max_measured_distance>& balls = sb.within[static_cast<std::size_t>(to)];
+  const int last = std::min(cap, max_measured_distance - 1);
+  for (int r = 0; r <= last; ++r) {
+    if (balls[r].meets(sources)) return r;
+  }
+  return last + 1;
+}
+
+}  // namespace
+
 void distances_to(const SearchBoard& sb, const StationSet& sources, const StationSet& wanted,
                   std::array<std::uint8_t, station_count>& out) {
   wanted.each([&](int t) { out[t] = static_cast<std::uint8_t>(distance_from(sb, sources, t)); });
@@ -235,12 +250,9 @@ bool sim_detective_move(SimState& s, int detective, int station, int kind) {
 }
 
 bool quick_detectives_turn(const SearchBoard& sb, SimState& s, Random& random) {
-  StationSet wanted;
-  for (int d = 0; d < detective_count; ++d) {
-    if (s.detective[d] >= 0) wanted.unite(sb.detective_link_sets[s.detective[d]]);
-  }
-  std::array<std::uint8_t, station_count> near{};
-  distances_to(sb, s.possible, wanted, near);
+  // Distances from where he may be as the turn begins; each is measured only as far as could still beat
+  // the best move so far.
+  const StationSet sources = s.possible;
   StationSet taken = detective_stations(s);
   for (int d = 0; d < detective_count; ++d) {
     const int from = s.detective[d];
@@ -253,7 +265,9 @@ bool quick_detectives_turn(const SearchBoard& sb, SimState& s, Random& random) {
       const int cost = s.limited ? quick_scarcity(s.detective_tickets[d][kind] - 1) : 0;
       for (const int t : sb.links[from][kind]) {
         if (taken.has(t)) continue;
-        if (pick.offer(16 * near[t] + cost, random)) {
+        const int room = pick.score - cost;
+        if (room < 0) continue;
+        if (pick.offer(16 * distance_within(sb, sources, t, room / 16) + cost, random)) {
           to = t;
           kind_used = kind;
         }
