@@ -157,7 +157,8 @@ std::string check_hub_session(std::string_view bytes) {
   // What was stored replays to the room as it stands.
   const server::Room& live = s.t.hub.rooms.at(s.room);
   const server::Room replayed = server::replay_room(s.t.board, s.t.store.rooms.at(s.room));
-  if (!(replayed.game == live.game) || !(replayed.round == live.round) || replayed.actions != live.actions) {
+  if (!(replayed.game == live.game) || !(replayed.round == live.round) || !(replayed.memory == live.memory) ||
+      replayed.actions != live.actions) {
     return "the stored moves do not replay to the room";
   }
   // Every attachment is in the room's presence, and the other way round.
