@@ -94,9 +94,9 @@ void publish(Room& room) {
   shown.status = status_panel_text(game);
   shown.humans.clear();
   shown.marks = JointMove{};
-  if (room.round.stage == Stage::detectives && room.pass_drawn) {
-    shown.humans = room.pass.humans;
-    if (!shown.humans.empty()) shown.marks = room.pass.plan;
+  if (room.round.stage == Stage::detectives && room.round.pass) {
+    shown.humans = room.round.pass->humans;
+    if (!shown.humans.empty()) shown.marks = room.round.pass->plan;
   }
   if (room.round.stage == Stage::over) {
     shown.end = room.round.end;
@@ -125,22 +125,26 @@ void close_fugitive_turn(Room& room) {
   room.shown.report = move_report_text(room.game.moves_made, kinds);
 }
 
-// What follows a move by the rules alone, up to the next decision of a person or of the computer: a new
-// round, the computer detectives' plan played once no human detective may move. Then what everyone may
-// know, where all of it is public.
+// What follows a move by the rules alone, up to the next decision of a person or of the computer: the
+// engine's steps that nobody decides (the computer detectives' plan played once no human detective may
+// move, the end of the detectives' turn, a new round). Then what everyone may know, where all of it is
+// public.
 void settle(const BoardGraph& board, Room& room) {
   for (;;) {
     remember(board, room.memory, room.game, room.round);
-    if (room.round.stage == Stage::round_done) {
+    const Awaited step = next_step(room.game, room.round);
+    if (step == Awaited::round_done) {
       room.round = begin_round(room.game);
       room.turn_start_moves = room.game.moves_made;
       continue;
     }
-    if (room.round.stage == Stage::detectives && room.pass_drawn && room.pass.humans.empty()) {
-      require_accepted(room.pass.computers_play
-                           ? play_computer_detectives(board, room.game, room.round, room.pass.plan)
-                           : finish_detectives_turn(room.game, room.round));
-      room.pass_drawn = false;
+    if (step == Awaited::computer_detectives) {
+      const JointMove plan = room.round.pass->plan;
+      require_accepted(play_computer_detectives(board, room.game, room.round, plan));
+      continue;
+    }
+    if (step == Awaited::nobody_moves) {
+      require_accepted(finish_detectives_turn(room.game, room.round));
       continue;
     }
     break;
@@ -158,10 +162,8 @@ Refusal apply(const BoardGraph& board, Room& room, const Action& a) {
   GameState& game = room.game;
   Round& round = room.round;
   if (a.kind == ActionKind::detectives_plan) {
-    if (round.stage != Stage::detectives || room.pass_drawn) return Refusal::not_his_turn;
-    room.pass = detectives_pass_with(board, game, round, a.plan);
-    room.pass_drawn = true;
-    return Refusal::accepted;
+    if (round.stage != Stage::detectives || round.pass) return Refusal::not_his_turn;
+    return take_pass(round, detectives_pass_with(board, game, round, a.plan));
   }
   if (a.player < 0) {
     switch (a.kind) {
@@ -180,17 +182,15 @@ Refusal apply(const BoardGraph& board, Room& room, const Action& a) {
     return Refusal::not_his_turn;
   }
   if (a.kind != ActionKind::move) return Refusal::not_his_turn;
-  if (round.stage != Stage::detectives || !room.pass_drawn) return Refusal::not_his_turn;
+  if (round.stage != Stage::detectives || !round.pass) return Refusal::not_his_turn;
   // Only those the pass offered: a detective the computer plays is moved by its plan alone.
   bool offered = false;
-  for (int d : room.pass.humans) offered = offered || d == a.player;
+  for (int d : round.pass->humans) offered = offered || d == a.player;
   if (!offered) return Refusal::detective_not_moving;
   if (!valid_ticket(a.ticket)) return Refusal::ticket_not_usable;
   if (!valid_station(a.station)) return Refusal::not_linked;
-  const Refusal r = play_detective_move(board, game, round, a.player, Move{a.station, a.ticket});
-  // The computer detectives plan again, from where this one went.
-  if (r == Refusal::accepted) room.pass_drawn = false;
-  return r;
+  // Accepted, it withdraws the pass: the computer detectives plan again, from where this one went.
+  return play_detective_move(board, game, round, a.player, Move{a.station, a.ticket});
 }
 
 // The readings the room put off, as a decision beside it worked them out (on a copy of the room's memory,
@@ -242,16 +242,8 @@ Room deal_room(const BoardGraph& board, const std::string& code, std::uint64_t s
 }  // namespace
 
 bool computer_to_play(const Room& room) {
-  switch (room.round.stage) {
-    case Stage::fugitive:
-      return !room.game.fugitive_is_human;
-    case Stage::detectives:
-      return !room.pass_drawn;
-    case Stage::round_done:
-    case Stage::over:
-      break;
-  }
-  return false;
+  const Awaited step = next_step(room.game, room.round);
+  return step == Awaited::fugitive_decision || step == Awaited::detectives_plan;
 }
 
 namespace {
@@ -262,14 +254,15 @@ std::vector<Action> decision_on(const BoardGraph& board, const GameState& game, 
                                 const ComputerMemory& memory, Random random, const ComputerPlayers& players,
                                 std::optional<ComputerMemory>* readings = nullptr) {
   std::vector<Action> decision;
-  if (round.stage == Stage::detectives && memory.due && readings) {
+  const bool planning = next_step(game, round) == Awaited::detectives_plan;
+  if (planning && memory.due && readings) {
     // The readings put off, worked out on a copy first: the plan reads them.
     ComputerMemory read = memory;
     settle_memory(board, read, game, round);
     *readings = read;
     return decision_on(board, game, round, read, random, players);
   }
-  if (round.stage == Stage::detectives) {
+  if (planning) {
     Action plan;
     plan.kind = ActionKind::detectives_plan;
     plan.plan = players.detectives(board, game, round, memory, random).plan;

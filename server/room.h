@@ -108,8 +108,6 @@ struct Room {
   Round round;
   Random random;
   ComputerMemory memory;     // fed after every move, the replayed ones included
-  DetectivesPass pass;       // the pass the human detectives are answering
-  bool pass_drawn = false;   // whether `pass` answers the detectives' position as it stands
   int turn_start_moves = 0;  // moves made when the fugitive's turn began
   PublicRecord shown;
   std::uint64_t decision = 0;  // the number of the decision request handed out, while the room waits for it

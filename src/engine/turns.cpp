@@ -99,6 +99,22 @@ Round begin_round(const GameState& game) {
   return round;
 }
 
+Awaited next_step(const GameState& game, const Round& round) {
+  switch (round.stage) {
+    case Stage::fugitive:
+      return game.fugitive_is_human ? Awaited::fugitive_move : Awaited::fugitive_decision;
+    case Stage::detectives:
+      if (!round.pass) return Awaited::detectives_plan;
+      if (!round.pass->humans.empty()) return Awaited::detective_move;
+      return round.pass->computers_play ? Awaited::computer_detectives : Awaited::nobody_moves;
+    case Stage::round_done:
+      return Awaited::round_done;
+    case Stage::over:
+      break;
+  }
+  return Awaited::over;
+}
+
 FugitiveOptions fugitive_options(const BoardGraph& board, const GameState& game, const Round& round) {
   FugitiveOptions o;
   if (round.stage != Stage::fugitive) return o;
@@ -201,6 +217,12 @@ DetectivesPass detectives_pass_with(const BoardGraph& board, const GameState& ga
   return pass;
 }
 
+Refusal take_pass(Round& round, const DetectivesPass& pass) {
+  if (round.stage != Stage::detectives || round.pass) return Refusal::not_his_turn;
+  round.pass = pass;
+  return Refusal::accepted;
+}
+
 DetectivesPass plan_detectives_pass(const BoardGraph& board, const GameState& game, const Round& round,
                                     const ComputerMemory& memory, Random& random) {
   // Readings put off are worked out on a copy first: the plan reads them.
@@ -223,6 +245,7 @@ Refusal play_detective_move(const BoardGraph& board, GameState& game, Round& rou
   }
   const bool found = apply_detective_move(game, detective, move.station, move.ticket);
   round.moved[detective] = move;
+  round.pass.reset();
   round.to_move.erase(std::find(round.to_move.begin(), round.to_move.end(), detective));
   refresh_location_classes(game);
   if (found) end_game(round, GameEnd::detective_found_fugitive, detective);
@@ -255,6 +278,7 @@ Refusal play_computer_detectives(const BoardGraph& board, GameState& game, Round
   }
   refresh_location_classes(game);
   round.to_move = std::move(left);
+  round.pass.reset();
   // They move together: a capture is seen once all of them stand where they went.
   if (const std::optional<int> d = capturing_detective(game)) {
     end_game(round, GameEnd::detective_found_fugitive, *d);
@@ -273,29 +297,44 @@ Refusal finish_detectives_turn(GameState& game, Round& round) {
   } else {
     round.stage = Stage::round_done;
   }
+  round.pass.reset();
   return Refusal::accepted;
+}
+
+void play_computer_step(const BoardGraph& board, GameState& game, Round& round, ComputerMemory& memory,
+                        Random& random) {
+  Refusal r = Refusal::accepted;
+  switch (next_step(game, round)) {
+    case Awaited::fugitive_decision:
+      r = play_fugitive_turn(board, game, round, computer_fugitive_choice(board, game, memory, random));
+      break;
+    case Awaited::detectives_plan:
+      r = take_pass(round, plan_detectives_pass(board, game, round, memory, random));
+      break;
+    case Awaited::computer_detectives: {
+      const JointMove plan = round.pass->plan;  // the move withdraws the pass
+      r = play_computer_detectives(board, game, round, plan);
+      break;
+    }
+    case Awaited::nobody_moves:
+      r = finish_detectives_turn(game, round);
+      break;
+    case Awaited::round_done:
+    case Awaited::over:
+      return;
+    case Awaited::fugitive_move:
+    case Awaited::detective_move:
+      throw std::logic_error("a person is to play");
+  }
+  if (r != Refusal::accepted) throw std::logic_error("the computer chose a move the rules refuse");
+  remember(board, memory, game, round);
 }
 
 void play_computer_round(const BoardGraph& board, GameState& game, Round& round, ComputerMemory& memory,
                          Random& random) {
   remember(board, memory, game, round);
-  if (round.stage == Stage::fugitive) {
-    if (game.fugitive_is_human) throw std::logic_error("a person plays the fugitive");
-    const std::vector<Move> legs = computer_fugitive_choice(board, game, memory, random);
-    if (play_fugitive_turn(board, game, round, legs) != Refusal::accepted) {
-      throw std::logic_error("the computer fugitive chose a move the rules refuse");
-    }
-    remember(board, memory, game, round);
-  }
-  while (round.stage == Stage::detectives) {
-    const DetectivesPass pass = plan_detectives_pass(board, game, round, memory, random);
-    if (!pass.humans.empty()) throw std::logic_error("a person plays a detective");
-    const Refusal r = pass.turn_done ? finish_detectives_turn(game, round)
-                                     : play_computer_detectives(board, game, round, pass.plan);
-    if (r != Refusal::accepted)
-      throw std::logic_error("the computer detectives chose a move the rules refuse");
-    remember(board, memory, game, round);
-  }
+  while (round.stage == Stage::fugitive || round.stage == Stage::detectives)
+    play_computer_step(board, game, round, memory, random);
 }
 
 GameEnd play_computer_game(const BoardGraph& board, GameState& game, Random& random) {

@@ -3,6 +3,7 @@
 // the simulator, the tests and a game server all play a game through these functions.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,18 @@ enum class Stage { fugitive, detectives, round_done, over };
 // How a game ended.
 enum class GameEnd { none, fugitive_on_detective, detective_found_fugitive, fugitive_won };
 
+// One pass of the detectives' turn: who may move now, and the computer detectives' plan, drawn afresh
+// at every pass so that it answers the positions the human detectives left. The human detectives move
+// one at a time; once none of them may move, the computer detectives play the plan together.
+struct DetectivesPass {
+  std::vector<int> humans;      // human detectives who may move now, in increasing order
+  DetectiveFlags computers{};   // computer detectives who may move now
+  JointMove plan{};             // their planned moves
+  bool computers_play = false;  // no human may move: the computer detectives play the plan now
+  bool turn_done = false;       // nobody left who can move: finish_detectives_turn ends the turn
+  friend bool operator==(const DetectivesPass&, const DetectivesPass&) = default;
+};
+
 // What a round in progress knows beyond the game state. It is never saved: games are saved and
 // loaded between rounds only.
 struct Round {
@@ -37,6 +50,9 @@ struct Round {
   // The detectives' turn: those in play who have not moved yet, in increasing order, and the moves made.
   std::vector<int> to_move;
   JointMove moved{};
+  // The pass drawn for the detectives as they stand (see DetectivesPass); every detective's move withdraws
+  // it, so that the next pass is drawn for the positions that move left.
+  std::optional<DetectivesPass> pass;
   GameEnd end = GameEnd::none;
   // The detective who stands on the fugitive's station, once a capture ended the game.
   int capturer = -1;
@@ -64,6 +80,22 @@ void require_accepted(Refusal refusal);
 // Starts a round: the fugitive's turn, or the end if the game is already over.
 Round begin_round(const GameState& game);
 
+// What the game waits for now: the one loop of rounds that the window, the simulator, a server's room and
+// the tests all drive, so that a seed draws the same numbers whoever plays. Each step names the calls
+// that answer it; after each, the caller feeds the computer's memory (remember) and asks again.
+enum class Awaited {
+  fugitive_move,        // a person plays the fugitive: fugitive_options, then his pass, double move or legs
+  fugitive_decision,    // the computer's fugitive: computer_fugitive_choice, then play_fugitive_turn
+  detectives_plan,      // the computer detectives' plan for this pass, drawn even when none of them can
+                        // move (so that every pass draws alike): plan_detectives_pass, then take_pass
+  detective_move,       // a person moves one of the pass's humans: play_detective_move
+  computer_detectives,  // no person may move: the computer detectives play the pass's plan together
+  nobody_moves,         // nobody left who can move: finish_detectives_turn
+  round_done,           // the next round begins with begin_round (the window asks the players first)
+  over                  // the game is over: the round tells how
+};
+Awaited next_step(const GameState& game, const Round& round);
+
 // What the fugitive may do now, for the screens that ask him and for checking a device's move.
 struct FugitiveOptions {
   int from = 0;                 // where his next leg starts
@@ -89,21 +121,14 @@ Refusal play_fugitive_turn(const BoardGraph& board, GameState& game, Round& roun
 std::vector<Move> computer_fugitive_choice(const BoardGraph& board, const GameState& game,
                                            const ComputerMemory& memory, Random& random);
 
-// One pass of the detectives' turn: who may move now, and the computer detectives' plan, drawn afresh
-// at every pass so that it answers the positions the human detectives left. The human detectives move
-// one at a time; once none of them may move, the computer detectives play the plan together.
-struct DetectivesPass {
-  std::vector<int> humans;      // human detectives who may move now, in increasing order
-  DetectiveFlags computers{};   // computer detectives who may move now
-  JointMove plan{};             // their planned moves
-  bool computers_play = false;  // no human may move: the computer detectives play the plan now
-  bool turn_done = false;       // nobody left who can move: finish_detectives_turn ends the turn
-};
 DetectivesPass plan_detectives_pass(const BoardGraph& board, const GameState& game, const Round& round,
                                     const ComputerMemory& memory, Random& random);
 // The same pass with its plan already drawn, as a game kept move by move plays it again.
 DetectivesPass detectives_pass_with(const BoardGraph& board, const GameState& game, const Round& round,
                                     const JointMove& plan);
+// Keeps the pass drawn for this position in the round; refused outside the detectives' turn or when one
+// is drawn already.
+Refusal take_pass(Round& round, const DetectivesPass& pass);
 
 // One detective's move, a person's or a device's.
 Refusal play_detective_move(const BoardGraph& board, GameState& game, Round& round, int detective, Move move);
@@ -119,6 +144,10 @@ Refusal finish_detectives_turn(GameState& game, Round& round);
 // no more than 24 moves. Empty when the game is sound; for the simulator and the tests.
 std::string broken_invariant(const GameState& game);
 
+// Answers a step that no person takes part in: the computer's decisions, drawn from the memory and the
+// generator, and the steps of the rules alone; then feeds the memory. Throws on a person's step.
+void play_computer_step(const BoardGraph& board, GameState& game, Round& round, ComputerMemory& memory,
+                        Random& random);
 // Plays the rest of a round in which the computer plays every role left to play, feeding its memory.
 void play_computer_round(const BoardGraph& board, GameState& game, Round& round, ComputerMemory& memory,
                          Random& random);

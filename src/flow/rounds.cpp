@@ -68,64 +68,86 @@ bool start_playing(Table& t, bool new_or_loaded) {
   return in_progress;
 }
 
-void play_round(Table& t, Round& round) {
-  remember(t.board, t.memory, t.game, round);
-  if (t.game.fugitive_is_human) {
-    human_fugitive_turn(t, round);
-  } else {
-    computer_fugitive_turn(t, round);
+namespace {
+
+// The marks of the computer detectives' planned destinations, shown while human detectives choose.
+DestinationMarks plan_marks(const DetectivesPass& pass) {
+  DestinationMarks marks{};
+  if (pass.humans.empty()) return marks;
+  for (int d = 0; d < detective_count; ++d) {
+    if (pass.plan[d]) marks[d] = pass.plan[d]->station;
   }
-  remember(t.board, t.memory, t.game, round);
-  if (round.end == GameEnd::fugitive_on_detective) {
-    show_end_of_game(t, fugitive_walked_onto_text(t.game.detectives[round.capturer]));
-    return;
-  }
-  detectives_turn(t, round);
-  if (round.end == GameEnd::detective_found_fugitive) {
-    show_end_of_game(t, detective_found_text(t.game.detectives[round.capturer]));
-  }
+  return marks;
 }
 
-void detectives_turn(Table& t, Round& round) {
-  // Each pass plans afresh for the current positions; the pass repeats after a cancelled or made
-  // move, with the detectives still to move, until nobody is left who can.
-  while (round.stage == Stage::detectives) {
-    show_prompt(t.surface, "Calcul en cours... Veuillez patienter..."_l1);
-    present(t.surface);
-    const DetectivesPass pass = plan_detectives_pass(t.board, t.game, round, t.memory, t.random);
-
-    DestinationMarks marks{};
-    if (!pass.humans.empty()) {
-      for (int d = 0; d < detective_count; ++d) {
-        if (pass.plan[d]) marks[d] = pass.plan[d]->station;
-      }
+// One step of the engine's loop as the window plays it: the prompts, pictures and waits around the
+// engine's calls. The detectives' turn goes by passes: each draws the computer detectives' plan afresh
+// for the current positions, and comes again after a cancelled or made move, with the detectives still
+// to move, until nobody is left who can.
+void play_step(Table& t, Round& round, Awaited step) {
+  switch (step) {
+    case Awaited::fugitive_move:
+      human_fugitive_turn(t, round);
+      return;
+    case Awaited::fugitive_decision:
+      computer_fugitive_turn(t, round);
+      return;
+    case Awaited::detectives_plan: {
+      show_prompt(t.surface, "Calcul en cours... Veuillez patienter..."_l1);
+      present(t.surface);
+      require_accepted(take_pass(round, plan_detectives_pass(t.board, t.game, round, t.memory, t.random)));
+      draw_board(game_screen(t), false, plan_marks(*round.pass));
+      return;
     }
-    draw_board(game_screen(t), false, marks);
-
-    if (!pass.humans.empty()) {
+    case Awaited::detective_move: {
+      const DetectivesPass pass = *round.pass;
+      const DestinationMarks marks = plan_marks(pass);
       int chosen = pass.humans.front();
       if (pass.humans.size() >= 2) {
         std::array<bool, detective_count> selectable{};
         for (int d : pass.humans) selectable[d] = true;
         chosen = choose_detective(game_screen(t), selectable, marks);
       }
-      human_detective_move(t, round, chosen, marks);
-      remember(t.board, t.memory, t.game, round);
-      continue;
+      // Escape: the pass is drawn again, with a fresh plan.
+      if (human_detective_move(t, round, chosen, marks) == DetectiveMoveOutcome::cancelled)
+        round.pass.reset();
+      return;
     }
-
-    if (pass.computers_play) {
+    case Awaited::computer_detectives: {
       show_prompt(t.surface, "Les détectives contrôlés par l'intelligence artificielle vont se déplacer"_l1);
       wait_seconds(t.surface, 1.0);
-      require_accepted(play_computer_detectives(t.board, t.game, round, pass.plan));
-      remember(t.board, t.memory, t.game, round);
+      const JointMove plan = round.pass->plan;
+      require_accepted(play_computer_detectives(t.board, t.game, round, plan));
       draw_status_panel(t.surface, t.game);
-      continue;
+      return;
     }
+    case Awaited::nobody_moves:
+      show_prompt(t.surface, "Tous les détectives pouvant se déplacer l'ont fait."_l1);
+      wait_seconds(t.surface, 1.5);
+      require_accepted(finish_detectives_turn(t.game, round));
+      return;
+    case Awaited::round_done:
+    case Awaited::over:
+      return;
+  }
+}
 
-    show_prompt(t.surface, "Tous les détectives pouvant se déplacer l'ont fait."_l1);
-    wait_seconds(t.surface, 1.5);
-    require_accepted(finish_detectives_turn(t.game, round));
+}  // namespace
+
+void play_round(Table& t, Round& round) {
+  for (;;) {
+    remember(t.board, t.memory, t.game, round);
+    const Awaited step = next_step(t.game, round);
+    if (step == Awaited::round_done) return;
+    if (step == Awaited::over) {
+      if (round.end == GameEnd::fugitive_on_detective) {
+        show_end_of_game(t, fugitive_walked_onto_text(t.game.detectives[round.capturer]));
+      } else if (round.end == GameEnd::detective_found_fugitive) {
+        show_end_of_game(t, detective_found_text(t.game.detectives[round.capturer]));
+      }
+      return;
+    }
+    play_step(t, round, step);
   }
 }
 

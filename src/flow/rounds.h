@@ -13,9 +13,8 @@ bool play_game(Table& table);
 // Starts or resumes play from the menu: a fresh screen of the game as it stands, then play_game. A new
 // or loaded game shows every network; a resumed one keeps the networks the players left it with.
 bool start_playing(Table& table, bool new_or_loaded);
-// One round, from the fugitive's turn to the end of the detectives' turn or of the game.
+// One round, from the fugitive's turn to the end of the detectives' turn or of the game, step by step of
+// the engine's loop: the human detectives one at a time, then the computer detectives.
 void play_round(Table& table, Round& round);
-// The detectives' half of a round: the human detectives one at a time, then the computer detectives.
-void detectives_turn(Table& table, Round& round);
 
 }  // namespace vaurel

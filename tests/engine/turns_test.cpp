@@ -9,6 +9,7 @@
 #include "../ai/ai_fixtures.h"
 #include "../support/test_seed.h"
 #include "engine/deal.h"
+#include "engine/memory.h"
 #include "model/possible_locations.h"
 
 namespace vaurel {
@@ -112,58 +113,78 @@ std::array<int, detective_count> detective_stations(const GameState& game) {
   return at;
 }
 
-// Plays one whole game, people and computer as the configuration says, checking after every move.
+// Plays one whole game, people and computer as the configuration says, through the engine's loop of
+// steps, checking after every move.
 GameEnd play_whole_game(const GameConfiguration& config, Random& random, GameRun& run) {
   RandomPerson person{random};
   GameState& game = run.game;
+  Round& round = run.round;
   deal_new_game(board(), game, config, random);
+  round = begin_round(game);
+  GameState at_start = game;
+  std::array<int, detective_count> stood = detective_stations(game);
   for (;;) {
-    run.round = begin_round(game);
-    Round& round = run.round;
-    if (round.stage == Stage::over) return round.end;
-    const GameState at_start = game;
-    const std::array<int, detective_count> stood = detective_stations(game);
-    if (!game.fugitive_is_human) {
-      EXPECT_EQ(play_fugitive_turn(board(), game, round,
-                                   computer_fugitive_choice(board(), game, run.memory, random)),
-                Refusal::accepted);
-      run.check();
-    } else {
-      FugitiveOptions o = fugitive_options(board(), game, round);
-      if (o.must_pass) {
-        EXPECT_EQ(play_fugitive_pass(board(), game, round), Refusal::accepted);
-      } else {
-        if (o.double_forced || (o.double_offered && person.pick(3) == 0)) {
-          EXPECT_EQ(begin_double_move(board(), game, round), Refusal::accepted);
+    remember(board(), run.memory, game, round);
+    switch (next_step(game, round)) {
+      case Awaited::fugitive_decision:
+        EXPECT_EQ(play_fugitive_turn(board(), game, round,
+                                     computer_fugitive_choice(board(), game, run.memory, random)),
+                  Refusal::accepted);
+        run.check_route_after_turn(at_start, stood);
+        break;
+      case Awaited::fugitive_move: {
+        FugitiveOptions o = fugitive_options(board(), game, round);
+        if (o.must_pass) {
+          EXPECT_EQ(play_fugitive_pass(board(), game, round), Refusal::accepted);
+        } else {
+          if (o.double_forced || (o.double_offered && person.pick(3) == 0)) {
+            EXPECT_EQ(begin_double_move(board(), game, round), Refusal::accepted);
+          }
+          while (round.stage == Stage::fugitive) {
+            o = fugitive_options(board(), game, round);
+            EXPECT_EQ(play_fugitive_leg(board(), game, round, person.any_leg(game, o)), Refusal::accepted);
+            run.check();
+          }
         }
-        while (round.stage == Stage::fugitive) {
-          o = fugitive_options(board(), game, round);
-          EXPECT_EQ(play_fugitive_leg(board(), game, round, person.any_leg(game, o)), Refusal::accepted);
-          run.check();
-        }
+        run.check_route_after_turn(at_start, stood);
+        break;
       }
-      run.check();
-    }
-    run.check_route_after_turn(at_start, stood);
-    while (round.stage == Stage::detectives) {
-      const DetectivesPass pass = plan_detectives_pass(board(), game, round, run.memory, random);
-      if (!pass.humans.empty()) {
-        // Now and then a person changes his mind (Escape): the pass is planned again.
-        if (person.pick(6) == 0) continue;
-        const int d =
-            pass.humans[static_cast<std::size_t>(person.pick(static_cast<int>(pass.humans.size())))];
+      case Awaited::detectives_plan:
+        EXPECT_EQ(take_pass(round, plan_detectives_pass(board(), game, round, run.memory, random)),
+                  Refusal::accepted);
+        break;
+      case Awaited::detective_move: {
+        const std::vector<int>& humans = round.pass->humans;
+        // Now and then a person changes his mind (Escape): the pass is drawn again.
+        if (person.pick(6) == 0) {
+          round.pass.reset();
+          break;
+        }
+        const int d = humans[static_cast<std::size_t>(person.pick(static_cast<int>(humans.size())))];
         EXPECT_EQ(play_detective_move(board(), game, round, d, person.detective_move(game, d)),
                   Refusal::accepted);
-      } else if (pass.computers_play) {
-        EXPECT_EQ(play_computer_detectives(board(), game, round, pass.plan), Refusal::accepted);
-      } else {
-        EXPECT_TRUE(pass.turn_done);
-        EXPECT_EQ(finish_detectives_turn(game, round), Refusal::accepted);
+        EXPECT_FALSE(round.pass) << "a move withdraws the pass";
+        break;
       }
-      run.check();
+      case Awaited::computer_detectives: {
+        const JointMove plan = round.pass->plan;
+        EXPECT_EQ(play_computer_detectives(board(), game, round, plan), Refusal::accepted);
+        break;
+      }
+      case Awaited::nobody_moves:
+        EXPECT_EQ(finish_detectives_turn(game, round), Refusal::accepted);
+        EXPECT_EQ(next_step(game, round),
+                  game.moves_made == final_move ? Awaited::over : Awaited::round_done);
+        break;
+      case Awaited::round_done:
+        round = begin_round(game);
+        at_start = game;
+        stood = detective_stations(game);
+        break;
+      case Awaited::over:
+        return round.end;
     }
-    if (round.stage == Stage::over) return round.end;
-    EXPECT_EQ(round.stage, Stage::round_done);
+    run.check();
   }
 }
 
@@ -452,6 +473,7 @@ TEST(TurnEngine, ADetectiveWithNoMoveIsLeftOutAndTheTurnEndsWhenNobodyCanMove) {
   g.detectives[1].kind = human;
   Round round = begin_round(g);
   ASSERT_EQ(play_fugitive_leg(board(), g, round, Move{21, taxi}), Refusal::accepted);
+  EXPECT_EQ(next_step(g, round), Awaited::detectives_plan);
   Random random = make_random(1);
   DetectivesPass pass = plan_detectives_pass(board(), g, round, ComputerMemory{}, random);
   EXPECT_EQ(pass.humans, (std::vector<int>{1}));
@@ -459,14 +481,23 @@ TEST(TurnEngine, ADetectiveWithNoMoveIsLeftOutAndTheTurnEndsWhenNobodyCanMove) {
   EXPECT_FALSE(pass.plan[0]);
   EXPECT_FALSE(pass.computers_play);
   EXPECT_FALSE(pass.turn_done);
+  ASSERT_EQ(take_pass(round, pass), Refusal::accepted);
+  EXPECT_EQ(next_step(g, round), Awaited::detective_move);
+  EXPECT_EQ(take_pass(round, pass), Refusal::not_his_turn) << "one pass at a time";
   EXPECT_EQ(play_detective_move(board(), g, round, 0, Move{149, taxi}), Refusal::detective_not_moving);
+  EXPECT_EQ(next_step(g, round), Awaited::detective_move) << "a refused move keeps the pass";
   const int to = destinations(board(), g, 155, taxi, true).front();
   ASSERT_EQ(play_detective_move(board(), g, round, 1, Move{to, taxi}), Refusal::accepted);
+  EXPECT_EQ(next_step(g, round), Awaited::detectives_plan) << "each pass draws its own plan";
   pass = plan_detectives_pass(board(), g, round, ComputerMemory{}, random);
   EXPECT_TRUE(pass.turn_done);
   EXPECT_EQ(round.to_move, (std::vector<int>{0}));
+  ASSERT_EQ(take_pass(round, pass), Refusal::accepted);
+  EXPECT_EQ(next_step(g, round), Awaited::nobody_moves);
   ASSERT_EQ(finish_detectives_turn(g, round), Refusal::accepted);
   EXPECT_EQ(round.stage, Stage::round_done);
+  EXPECT_EQ(next_step(g, round), Awaited::round_done);
+  EXPECT_EQ(take_pass(round, pass), Refusal::not_his_turn);
 }
 
 TEST(TurnEngine, TheFugitiveWinsOnlyAfterTheDetectivesLastTurn) {

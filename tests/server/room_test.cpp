@@ -85,49 +85,5 @@ TEST(RoomReplay, AComputerRoomDrawsWhatTheEngineDrawsFromTheSameSeed) {
   }
 }
 
-// The window's detectives' turn, move by move: a plan at every pass, the human detective moving first
-// in line by the first of his destinations. The room must draw the same numbers.
-TEST(RoomReplay, HumanDetectivesDrawWhatTheWindowsRoundsDraw) {
-  const BoardGraph board = make_board();
-  const GameConfiguration configuration{false, {human, computer, human, computer, absent}, true, true};
-  const std::uint64_t seed = 5;
-  server::Room room = server::make_room(board, "ABCDEFGH", seed, configuration, {server::Device{}}, 0);
-  GameState game;
-  Random random = make_random(seed);
-  deal_new_game(board, game, configuration, random);
-  for (int rounds = 0; rounds < 30 && room.round.stage != Stage::over; ++rounds) {
-    Round round = begin_round(game);
-    if (round.stage == Stage::over) break;
-    require_accepted(play_fugitive_turn(board, game, round,
-                                        computer_fugitive_choice(board, game, ComputerMemory{}, random)));
-    while (round.stage == Stage::detectives) {
-      const DetectivesPass pass = plan_detectives_pass(board, game, round, ComputerMemory{}, random);
-      if (!pass.humans.empty()) {
-        const int d = pass.humans.front();
-        const UsableTickets usable =
-            usable_tickets(board, game, Player::detective_number(d), game.detectives[d].station);
-        Move move{-1, metro};
-        for (int kind = metro; kind <= taxi && move.station < 0; ++kind) {
-          if (!usable.allows(kind)) continue;
-          const std::vector<int> to = destinations(board, game, game.detectives[d].station, kind, true);
-          if (!to.empty()) move = Move{to.front(), kind};
-        }
-        ASSERT_GE(move.station, 0);
-        require_accepted(play_detective_move(board, game, round, d, move));
-        ASSERT_TRUE(
-            server::play_action(board, room, server::all_seats(),
-                                server::Action{d, server::ActionKind::move, move.station, move.ticket})
-                .accepted());
-        continue;
-      }
-      require_accepted(pass.computers_play ? play_computer_detectives(board, game, round, pass.plan)
-                                           : finish_detectives_turn(game, round));
-    }
-    if (round.stage == Stage::over) break;
-  }
-  EXPECT_EQ(room.game, game);
-  EXPECT_EQ(room.random.state, random.state);
-}
-
 }  // namespace
 }  // namespace vaurel

@@ -206,7 +206,6 @@ struct Simulation {
     game.computer_level = playing_level();
     if (legs.empty()) {
       accepted(play_fugitive_pass(board, game, round));
-      remember(board, memory, game, round);
       moved(game, -1, std::nullopt);
       return;
     }
@@ -214,7 +213,6 @@ struct Simulation {
     for (const Move& leg : legs) {
       if (round.stage != Stage::fugitive) throw Broken{"a double move went on after the turn ended"};
       accepted(play_fugitive_leg(board, game, round, leg));
-      remember(board, memory, game, round);
       moved(game, -1, leg);
     }
   }
@@ -234,35 +232,53 @@ struct Simulation {
     return pass;
   }
 
-  void detectives_turn(GameState& game, Round& round) {
-    while (round.stage == Stage::detectives) {
-      game.computer_level = detectives_level;
-      const DetectivesPass pass = timed([&] {
-        return detectives_playouts > 0 ? monte_carlo_pass(game, round)
-                                       : plan_detectives_pass(board, game, round, memory, random);
-      });
-      game.computer_level = playing_level();
-      if (pass.turn_done) {
-        accepted(finish_detectives_turn(game, round));
-        continue;
-      }
-      accepted(play_computer_detectives(board, game, round, pass.plan));
-      remember(board, memory, game, round);
-      for (int d = 0; d < detective_count; ++d) {
-        if (pass.plan[d]) moved(game, d, pass.plan[d]);
-      }
+  // The computer detectives' plan for this pass, each side deciding at its own level.
+  void detectives_plan(GameState& game, Round& round) {
+    game.computer_level = detectives_level;
+    const DetectivesPass pass = timed([&] {
+      return detectives_playouts > 0 ? monte_carlo_pass(game, round)
+                                     : plan_detectives_pass(board, game, round, memory, random);
+    });
+    game.computer_level = playing_level();
+    accepted(take_pass(round, pass));
+  }
+
+  void computer_detectives(GameState& game, Round& round) {
+    const JointMove plan = round.pass->plan;
+    accepted(play_computer_detectives(board, game, round, plan));
+    for (int d = 0; d < detective_count; ++d) {
+      if (plan[d]) moved(game, d, plan[d]);
     }
   }
 
+  // The engine's loop of rounds, the memory fed at every step.
   GameEnd play(GameState& game) {
     memory = ComputerMemory{};
+    Round round = begin_round(game);
     for (;;) {
-      Round round = begin_round(game);
-      if (round.stage == Stage::over) return round.end;
       remember(board, memory, game, round);
-      fugitive_turn(game, round);
-      detectives_turn(game, round);
-      if (round.stage == Stage::over) return round.end;
+      switch (next_step(game, round)) {
+        case Awaited::fugitive_decision:
+          fugitive_turn(game, round);
+          break;
+        case Awaited::detectives_plan:
+          detectives_plan(game, round);
+          break;
+        case Awaited::computer_detectives:
+          computer_detectives(game, round);
+          break;
+        case Awaited::nobody_moves:
+          accepted(finish_detectives_turn(game, round));
+          break;
+        case Awaited::round_done:
+          round = begin_round(game);
+          break;
+        case Awaited::over:
+          return round.end;
+        case Awaited::fugitive_move:
+        case Awaited::detective_move:
+          throw Broken{"a person's step in a game of the computer alone"};
+      }
     }
   }
 };
