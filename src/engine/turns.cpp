@@ -312,7 +312,8 @@ void play_computer_step(const BoardGraph& board, GameState& game, Round& round, 
       r = take_pass(round, plan_detectives_pass(board, game, round, memory, random));
       break;
     case Awaited::computer_detectives: {
-      const JointMove plan = round.pass->plan;  // the move withdraws the pass
+      settle_memory(board, memory, game, round);  // a reading put off comes before any detective moves
+      const JointMove plan = round.pass->plan;    // the move withdraws the pass
       r = play_computer_detectives(board, game, round, plan);
       break;
     }

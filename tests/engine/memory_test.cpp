@@ -179,9 +179,7 @@ TEST(ComputerMemory, ReadingsPutOffUntilTheDetectivesPlanAreTheReadingsMadeAtOnc
       EXPECT_EQ(put_off, at_once);
       ASSERT_TRUE(same_readings(now, later));
       play_computer_round(board(), at_once, round_now, now, a);
-      later.put_off = false;  // the rest of the round read at once
       play_computer_round(board(), put_off, round_later, later, b);
-      later.put_off = true;
       ASSERT_EQ(put_off, at_once);
       ASSERT_TRUE(same_readings(now, later));
     }
