@@ -136,7 +136,11 @@ struct Server {
   // for this thread, which takes the rooms asked for and says every second that this instance lives.
   std::unique_ptr<PostgresStore> postgres;
   std::unique_ptr<PostgresStore> front;
+  asio::thread_pool* taker = nullptr;  // one thread: the only one that touches `front` once started
   asio::steady_timer* renewer = nullptr;
+  // The rooms being taken from the shared store, and the connections waiting for each, with the message
+  // that asked for it: they read nothing more until it is answered.
+  std::map<std::string, std::vector<std::pair<std::shared_ptr<Session>, std::string>>> taking;
   bool renewal_failed = false;
   std::vector<std::string> let_go_waiting;    // their last writes not yet taken by a commit
   std::vector<std::string> let_go_in_commit;  // their last writes in the commit under way
@@ -321,10 +325,8 @@ struct Server {
   }
 
   // With a shared store, a room asked for that this instance does not have is taken from the store
-  // first, then replayed; the hub then answers as for any room. What to answer instead when another
-  // instance holds it (the device tries again, and the proxy sends it to the right one once it has let
-  // go), or when the store cannot be reached.
-  std::optional<Reply> take_asked_room(ConnectionId from, std::string_view text) {
+  // first, then replayed; the hub then answers as for any room. Its code, when the message asks for one.
+  std::optional<std::string> room_to_take(ConnectionId from, std::string_view text) {
     if (!front || hub.attached.count(from) != 0) return std::nullopt;
     const std::variant<Request, ErrorMessage> parsed = parse_request(text);
     const Request* request = std::get_if<Request>(&parsed);
@@ -333,31 +335,60 @@ struct Server {
     if (const JoinRequest* j = std::get_if<JoinRequest>(request)) code = j->room;
     if (const WatchRequest* w = std::get_if<WatchRequest>(request)) code = w->room;
     if (code.empty() || !is_watch_code(code) || hub.rooms.count(code) != 0) return std::nullopt;
-    try {
-      PostgresStore::Taking taking = front->take_room(code);
-      if (taking.outcome == PostgresStore::Taking::Outcome::absent) return std::nullopt;
-      if (taking.outcome == PostgresStore::Taking::Outcome::taken) {
-        try {
-          adopt_room(hub, taking.room);
-          return std::nullopt;
-        } catch (const std::exception& e) {
-          std::fprintf(stderr, "vaurel-serveur : la salle %s n'a pas pu être reprise : %s\n", code.c_str(),
-                       e.what());
-          front->release(code);
-          return std::nullopt;  // unknown here, as on a restart
-        }
+    return code;
+  }
+
+  // The store is read on a thread of its own: meanwhile the connections that asked for the room wait,
+  // and every other connection is served.
+  void take(const std::string& code, std::shared_ptr<Session> session, std::string text) {
+    auto& waiting = taking[code];
+    waiting.emplace_back(std::move(session), std::move(text));
+    if (waiting.size() > 1) return;
+    asio::post(*taker, [this, code] {
+      std::optional<PostgresStore::Taking> t;
+      try {
+        t = front->take_room(code);
+        if (t->outcome == PostgresStore::Taking::Outcome::elsewhere) front->ask_for(code);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "vaurel-serveur : %s\n", e.what());
+        t.reset();
       }
-      // The device closes and tries again, as after a lost connection.
-      front->ask_for(code);
-      return error_reply(
-          hub, from,
-          ErrorMessage{"salle_ailleurs", "Cette partie est encore tenue par un autre serveur : nouvel essai."},
-          false);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "vaurel-serveur : %s\n", e.what());
-      return error_reply(hub, from, ErrorMessage{"stockage", "La partie n'a pas pu être lue : nouvel essai."},
-                         false);
+      asio::post(*io, [this, code, t = std::move(t)] { taken(code, t); });
+    });
+  }
+
+  // The room as the store gave it. When another instance holds it, the devices close and try again (the
+  // proxy sends them to the right one once it has let go), as they do when the store cannot be reached.
+  void taken(const std::string& code, const std::optional<PostgresStore::Taking>& t) {
+    auto waiting = std::move(taking[code]);
+    taking.erase(code);
+    std::optional<ErrorMessage> refusal;
+    if (!t) {
+      refusal = ErrorMessage{"stockage", "La partie n'a pas pu être lue : nouvel essai."};
+    } else if (t->outcome == PostgresStore::Taking::Outcome::elsewhere) {
+      refusal = ErrorMessage{"salle_ailleurs", "Cette partie est encore tenue par un autre serveur : nouvel essai."};
+    } else if (t->outcome == PostgresStore::Taking::Outcome::taken && hub.rooms.count(code) == 0) {
+      try {
+        adopt_room(hub, t->room);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "vaurel-serveur : la salle %s n'a pas pu être reprise : %s\n", code.c_str(), e.what());
+        release({code});  // unknown here, as on a restart
+      }
     }
+    for (auto& [session, text] : waiting) {
+      if (refusal) {
+        deliver(Reply{{Outgoing{session->id, error_text(*refusal)}}, false}, session->id);
+      } else {
+        deliver(receive(hub, session->id, text, unix_now()), session->id);
+      }
+      if (session->closing) continue;
+      if (close_pending(*session)) {
+        closing[session->id] = session;
+      } else {
+        session->read();
+      }
+    }
+    think();
   }
 
   // The room's last connection left: another instance may take it, once what it played is stored.
@@ -371,14 +402,17 @@ struct Server {
   // Rooms let go of are free for the others once every write made in them is stored, unless a
   // connection asked for one again meanwhile.
   void release(std::vector<std::string> codes) {
-    for (const std::string& code : codes) {
-      if (hub.rooms.count(code) != 0) continue;
-      try {
-        front->release(code);
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "vaurel-serveur : %s\n", e.what());  // it is free when this instance stops
+    std::erase_if(codes, [this](const std::string& code) { return hub.rooms.count(code) != 0 || taking.count(code) != 0; });
+    if (codes.empty()) return;
+    asio::post(*taker, [this, codes = std::move(codes)] {
+      for (const std::string& code : codes) {
+        try {
+          front->release(code);
+        } catch (const std::exception& e) {
+          std::fprintf(stderr, "vaurel-serveur : %s\n", e.what());  // it is free when this instance stops
+        }
       }
-    }
+    });
   }
 
   // Another instance was asked for the room: its connections here close, and reopened, they reach the
@@ -397,19 +431,35 @@ struct Server {
     }
   }
 
-  void renew() {
+  // Says that this instance lives, and hears which of its rooms the others asked for: on the taker's
+  // thread once started. Nothing when PostgreSQL could not be reached, with why.
+  std::optional<std::vector<std::string>> renew_now(std::string& error) {
     try {
       front->renew(listening);
-      for (const std::string& code : front->asked()) give_up(code);
+      return front->asked();
+    } catch (const std::exception& e) {
+      error = e.what();
+      return std::nullopt;
+    }
+  }
+
+  void renewed(const std::optional<std::vector<std::string>>& asked, const std::string& error) {
+    if (asked) {
+      for (const std::string& code : *asked) give_up(code);
       if (renewal_failed) std::fprintf(stderr, "vaurel-serveur : PostgreSQL de nouveau joignable\n");
       renewal_failed = false;
-    } catch (const std::exception& e) {
-      if (!renewal_failed) std::fprintf(stderr, "vaurel-serveur : %s\n", e.what());
+    } else {
+      if (!renewal_failed) std::fprintf(stderr, "vaurel-serveur : %s\n", error.c_str());
       renewal_failed = true;
     }
     renewer->expires_after(std::chrono::seconds(1));
     renewer->async_wait([this](beast::error_code ec) {
-      if (!ec) renew();
+      if (ec) return;
+      asio::post(*taker, [this] {
+        std::string error;
+        std::optional<std::vector<std::string>> asked = renew_now(error);
+        asio::post(*io, [this, asked = std::move(asked), error = std::move(error)] { renewed(asked, error); });
+      });
     });
   }
 
@@ -495,8 +545,9 @@ void Session::read() {
           error_reply(s.server.hub, s.id, ErrorMessage{"trop_de_messages", "Trop de messages : ralentissez."}),
           s);
     } else {
-      if (const std::optional<Reply> elsewhere = s.server.take_asked_room(s.id, text)) {
-        s.server.deliver(*elsewhere, s);
+      if (const std::optional<std::string> code = s.server.room_to_take(s.id, text)) {
+        s.server.take(*code, self, text);  // read again once answered
+        return;
       } else {
         const Reply r = receive(s.server.hub, s.id, text, unix_now(), s.server.may_create(s.address));
         if (r.room_made) s.server.rooms_made[s.address].push_back(unix_now());
@@ -861,6 +912,8 @@ int run(int argc, char** argv) {
   server.hub.store = &server.commits.store();
   asio::thread_pool disk(1);
   server.disk = &disk;
+  asio::thread_pool taker(1);
+  server.taker = &taker;
   asio::thread_pool thinking(static_cast<std::size_t>(thinkers));
   asio::thread_pool quick(1);
   server.thinkers = &thinking;
@@ -918,8 +971,13 @@ int run(int argc, char** argv) {
   if (server.front) {
     server.listening =
         server.options.address + ":" + std::to_string(static_cast<unsigned>(acceptor.local_endpoint().port()));
-    server.renew();
-    if (server.renewal_failed) return 1;
+    std::string error;
+    const std::optional<std::vector<std::string>> asked = server.renew_now(error);
+    if (!asked) {
+      std::fprintf(stderr, "vaurel-serveur : %s\n", error.c_str());
+      return 1;
+    }
+    server.renewed(asked, error);
   }
   accept(server, acceptor);
   server.think();  // the rooms found waiting for the computer
@@ -930,6 +988,7 @@ int run(int argc, char** argv) {
   std::fflush(stdout);
   io.run();
   server.closing.clear();  // while the event loop they post to is still there
+  server.taking.clear();
   // Stopped: the decisions under way are left, the moves accepted and not yet stored are stored, though
   // nobody was told of them.
   thinking.stop();
@@ -937,6 +996,7 @@ int run(int argc, char** argv) {
   thinking.join();
   quick.join();
   disk.join();
+  taker.join();
   try {
     if (server.commits.in_flight()) server.commits.committed();
     Released ignored;

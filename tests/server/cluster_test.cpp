@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <future>
 #include <set>
 
 #include "cluster_process.h"
@@ -366,6 +367,50 @@ TEST_F(Cluster, OfTwoInstancesRacingForARoomOnlyOneTakesIt) {
     EXPECT_EQ(text_of(refused, "code"), "salle_ailleurs");
     EXPECT_EQ(holder(game.room), text_of(*to_a, "type") == "vue" ? 1 : 2);
   }
+}
+
+// Taking a room reads the store off the network thread: while PostgreSQL holds the room's row back, the
+// device that asked for it waits, and the instance's other rooms play on.
+TEST_F(Cluster, WhileARoomIsTakenTheInstancesOtherRoomsPlayOn) {
+  Random random = make_random(test_seed());
+  ClusterGame waiting(ports[0]), playing(ports[0]);  // both on one instance, past the proxy
+  ASSERT_TRUE(waiting.watcher && playing.watcher);
+  waiting.fugitive->close();
+  waiting.detectives->close();
+  waiting.watcher->close();
+  ASSERT_TRUE(wait_until([&] { return holder(waiting.room) < 0; }, 10)) << "the room is never let go";
+  // Closed however the test ends, which lets go of the row.
+  std::unique_ptr<PGconn, void (*)(PGconn*)> lock(PQconnectdb(postgres.conninfo().c_str()), PQfinish);
+  const char* values[] = {waiting.room.c_str()};
+  PQclear(PQexec(lock.get(), "BEGIN"));
+  PGresult* locked = PQexecParams(lock.get(), "SELECT 1 FROM rooms WHERE code = $1 FOR UPDATE", 1, nullptr,
+                                  values, nullptr, nullptr, 0);
+  ASSERT_EQ(PQntuples(locked), 1);
+  PQclear(locked);
+  Client asking;
+  ASSERT_FALSE(asking.connect(ports[0]));
+  asking.send(join(waiting.room, waiting.fugitive_token));
+  ASSERT_TRUE(wait_until(
+      [&] {
+        return sql("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND query LIKE $1",
+                   "UPDATE rooms%") == "1";
+      },
+      10))
+      << "the instance never waits on the row";
+  auto moves = std::async(std::launch::async, [&] {
+    for (int m = 0; m < 3 && !playing.over(); ++m) {
+      if (!playing.step(random)) return false;
+    }
+    return true;
+  });
+  const bool played = moves.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  lock.reset();
+  EXPECT_TRUE(played) << "the other room waited for the room being taken";
+  EXPECT_TRUE(moves.get());
+  const std::optional<json::object> view = asking.read();
+  ASSERT_TRUE(view);
+  EXPECT_EQ(text_of(*view, "type"), "vue") << json::serialize(*view);
+  EXPECT_EQ(holder(waiting.room), 0);
 }
 
 }  // namespace
