@@ -912,8 +912,8 @@ int run(int argc, char** argv) {
   server.hub.store = &server.commits.store();
   asio::thread_pool disk(1);
   server.disk = &disk;
-  asio::thread_pool taker(1);
-  server.taker = &taker;
+  std::optional<asio::thread_pool> taker;  // with a shared store only
+  if (server.front) server.taker = &taker.emplace(1);
   asio::thread_pool thinking(static_cast<std::size_t>(thinkers));
   asio::thread_pool quick(1);
   server.thinkers = &thinking;
@@ -996,7 +996,7 @@ int run(int argc, char** argv) {
   thinking.join();
   quick.join();
   disk.join();
-  taker.join();
+  if (taker) taker->join();
   try {
     if (server.commits.in_flight()) server.commits.committed();
     Released ignored;
