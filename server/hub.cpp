@@ -119,11 +119,14 @@ Reply create(Hub& hub, ConnectionId from, const CreateRequest& request, std::int
                                         " s) : choisissez un autre niveau, ou réessayez plus tard."},
                        false);
   }
+  // The creating device's secret, and a link for each invited device.
   std::vector<Device> devices;
   std::vector<std::string> tokens;
   for (const Seats& s : request.devices) {
     tokens.push_back(make_token(hub.random));
-    devices.push_back(Device{s, *hash_token(tokens.back())});
+    Device d{s, std::nullopt, std::nullopt, false};
+    (devices.empty() ? d.secret_hash : d.link_hash) = *hash_token(tokens.back());
+    devices.push_back(d);
   }
   const std::string code = new_code(hub);
   Room room = make_room(*hub.board, code, make_seed(hub.random), request.configuration, std::move(devices), now,
@@ -154,29 +157,111 @@ Reply join(Hub& hub, ConnectionId from, const JoinRequest& request, std::int64_t
   const auto it = hub.rooms.find(request.room);
   const std::optional<TokenHash> hash = hash_token(request.token);
   int device = -1;
+  bool by_link = false;
   if (it != hub.rooms.end() && hash) {
-    // Every device's hash is compared, in constant time each.
+    // Every device's hashes are compared, in constant time each.
     for (std::size_t d = 0; d < it->second.devices.size(); ++d) {
-      if (same_hash(it->second.devices[d].token_hash, *hash)) device = static_cast<int>(d);
+      const Device& candidate = it->second.devices[d];
+      if (candidate.secret_hash && same_hash(*candidate.secret_hash, *hash)) device = static_cast<int>(d);
+      if (candidate.link_hash && same_hash(*candidate.link_hash, *hash)) {
+        device = static_cast<int>(d);
+        by_link = true;
+      }
     }
   }
   // One answer for an unknown room and a wrong token: a code alone tells nothing of its seats.
   if (device < 0) return error_reply(hub, from, ErrorMessage{"jeton_invalide", "Salle ou jeton inconnus."});
+  Room& room = it->second;
+  Device& seat = room.devices[static_cast<std::size_t>(device)];
+  // A link opens its seats once: whoever came by it holds them, with a secret of his own.
+  if (by_link && seat.link_used) {
+    return error_reply(hub, from,
+                       ErrorMessage{"lien_utilise",
+                                    "Ce lien d'invitation a déjà servi à un autre appareil : demandez une "
+                                    "nouvelle invitation à l'appareil qui a créé la salle."},
+                       false);
+  }
   Presence& p = hub.presence[request.room];
   if (p.devices[static_cast<std::size_t>(device)] != 0) {
     return error_reply(hub, from,
                        ErrorMessage{"siege_occupe", "Ces places sont déjà tenues par un appareil connecté."});
   }
-  try {
-    hub.store->touch(request.room, now);
-  } catch (const std::exception&) {
+  std::string secret;
+  if (by_link) {
+    const Device before = seat;
+    secret = make_token(hub.random);
+    seat.secret_hash = *hash_token(secret);
+    seat.link_used = true;
+    const std::int64_t active = room.last_active;
+    room.last_active = now;
+    // Kept before the device hears of it: a restarted server knows the secret, and not the link.
+    try {
+      hub.store->replace_room(stored_room(room));
+    } catch (const std::exception&) {
+      seat = before;
+      room.last_active = active;
+      return error_reply(hub, from,
+                         ErrorMessage{"stockage", "L'arrivée de cet appareil n'a pas pu être enregistrée."},
+                         false);
+    }
+  } else {
+    try {
+      hub.store->touch(request.room, now);
+    } catch (const std::exception&) {
+    }
+    room.last_active = now;
   }
-  it->second.last_active = now;
   p.devices[static_cast<std::size_t>(device)] = from;
   hub.attached[from] = Attachment{request.room, device};
   Reply r;
-  r.messages.push_back(Outgoing{from, device_view(*hub.board, it->second, device)});
+  if (by_link) r.messages.push_back(Outgoing{from, secret_text(room, secret)});
+  r.messages.push_back(Outgoing{from, device_view(*hub.board, room, device)});
   send_presence(hub, request.room, r.messages);
+  return r;
+}
+
+// A device that lost its secret cannot come back: the creating device invites it again. Its old secret
+// and link are void, and every connection of the room is told, so that no device takes a seat unseen.
+Reply reinvite(Hub& hub, ConnectionId from, const ReinviteRequest& request, std::int64_t now) {
+  const auto a = hub.attached.find(from);
+  if (a == hub.attached.end() || a->second.device != 0) {
+    return error_reply(hub, from,
+                       ErrorMessage{"pas_createur", "Seul l'appareil qui a créé la salle peut inviter de nouveau."});
+  }
+  const std::string code = a->second.room;
+  Room& room = hub.rooms.at(code);
+  if (static_cast<std::size_t>(request.device) >= room.devices.size()) {
+    return error_reply(hub, from, ErrorMessage{"champ_invalide", "Cette salle n'a pas cet appareil."});
+  }
+  Presence& p = hub.presence.at(code);
+  if (p.devices[static_cast<std::size_t>(request.device)] != 0) {
+    return error_reply(
+        hub, from,
+        ErrorMessage{"siege_occupe", "Cet appareil est connecté : il tient encore ses places."}, false);
+  }
+  Device& seat = room.devices[static_cast<std::size_t>(request.device)];
+  const Device before = seat;
+  const std::string token = make_token(hub.random);
+  seat.secret_hash.reset();
+  seat.link_hash = *hash_token(token);
+  seat.link_used = false;
+  const std::int64_t active = room.last_active;
+  room.last_active = now;
+  try {
+    hub.store->replace_room(stored_room(room));
+  } catch (const std::exception&) {
+    seat = before;
+    room.last_active = active;
+    return error_reply(hub, from,
+                       ErrorMessage{"stockage", "La nouvelle invitation n'a pas pu être enregistrée."}, false);
+  }
+  Reply r;
+  r.messages.push_back(Outgoing{from, invitation_text(room, Invitation{request.device, token})});
+  const std::string told = reinvited_text(room, request.device);
+  for (ConnectionId c : p.devices) {
+    if (c != 0) r.messages.push_back(Outgoing{c, told});
+  }
+  for (ConnectionId w : p.watchers) r.messages.push_back(Outgoing{w, told});
   return r;
 }
 
@@ -354,6 +439,7 @@ Reply receive(Hub& hub, ConnectionId from, std::string_view text, std::int64_t n
   if (std::holds_alternative<PlayRequest>(request))
     return play(hub, from, std::get<PlayRequest>(request), now);
   if (std::holds_alternative<ReplayRequest>(request)) return replay(hub, from, now);
+  if (const ReinviteRequest* i = std::get_if<ReinviteRequest>(&request)) return reinvite(hub, from, *i, now);
   if (attached) {
     return error_reply(hub, from,
                        ErrorMessage{"deja_dans_une_salle", "Cette connexion est déjà dans une salle."});

@@ -113,7 +113,15 @@ PostgresStore::PostgresStore(const std::string& conninfo, std::uint64_t instance
       std::map<std::string, std::int64_t> versions;
       for (int i = 0; i < PQntuples(v.get()); ++i) versions[value(v, i, 0)] = number(v, i, 1);
       const std::int64_t tables = versions["schema"], rules = versions["rules"];
-      if (tables != postgres_schema_version || rules != rules_version) {
+      // Tables of version 1 kept one token per device: the creating device's was its secret, an invited
+      // device's the token of its link, which it may still show once. Their rows are written anew, once.
+      if (tables == 1 && rules == rules_version) {
+        run(db_,
+            "UPDATE devices SET device = CASE WHEN number = 0 THEN device || '::' ELSE substr(device, 1, "
+            "strpos(device, ':')) || ':' || substr(device, strpos(device, ':') + 1) || ':' END "
+            "WHERE device NOT LIKE '%:%:%'");
+        run(db_, "UPDATE versions SET value = $1 WHERE name = 'schema'", {std::to_string(postgres_schema_version)});
+      } else if (tables != postgres_schema_version || rules != rules_version) {
         throw std::runtime_error("la base PostgreSQL a été écrite par une autre version du serveur (tables " +
                                  std::to_string(tables) + ", règles " + std::to_string(rules) +
                                  ") que celle-ci (tables " + std::to_string(postgres_schema_version) +
@@ -304,7 +312,7 @@ StoredRoom PostgresStore::read_room(const std::string& code, PGresult* r) {
   room.created = number(r, 0, 2);
   room.last_active = number(r, 0, 3);
   const Result d = run(db_, "SELECT device FROM devices WHERE code = $1 ORDER BY number", {code});
-  for (int i = 0; i < PQntuples(d.get()); ++i) room.devices.push_back(device_from_text(value(d, i, 0)));
+  for (int i = 0; i < PQntuples(d.get()); ++i) room.devices.push_back(device_from_text(value(d, i, 0), room.devices.size()));
   const Result a = run(db_,
                        "SELECT player, kind, station, ticket, plan, random_state, random_increment FROM actions "
                        "WHERE code = $1 ORDER BY number",

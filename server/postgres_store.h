@@ -23,8 +23,9 @@ struct pg_result;
 
 namespace vaurel::server {
 
-// The version of the shared tables.
-inline constexpr int postgres_schema_version = 1;
+// The version of the shared tables: 1 kept one token per device, 2 a device's secret and its link. Tables
+// of version 1 are brought up to date by the first instance that opens them.
+inline constexpr int postgres_schema_version = 2;
 // How long after its last renewal a silent instance's rooms may be taken.
 inline constexpr int lease_seconds = 5;
 

@@ -421,6 +421,12 @@ std::variant<Request, ErrorMessage> parse_request(std::string_view text) {
   }
   if (*type == "jouer") return parse_play(o);
   if (*type == "rejouer") return Request{ReplayRequest{}};
+  if (*type == "reinviter") {
+    const json::value* device = find(o, "appareil");
+    const std::optional<int> n = device ? as_small_int(*device, 1, 1 + detective_count) : std::nullopt;
+    if (!n) return field_error("appareil");
+    return Request{ReinviteRequest{*n}};
+  }
   return ErrorMessage{"type_inconnu", "Type de message inconnu."};
 }
 
@@ -518,6 +524,28 @@ std::string created_text(const Room& room, const std::string& own_token,
                                       {"salle", room.code},
                                       {"jeton", own_token},
                                       {"invitations", std::move(invited)}});
+}
+
+std::string secret_text(const Room& room, const std::string& secret) {
+  return json::serialize(
+      json::object{{"v", protocol_version}, {"type", "jeton_place"}, {"salle", room.code}, {"jeton", secret}});
+}
+
+std::string invitation_text(const Room& room, const Invitation& invitation) {
+  return json::serialize(
+      json::object{{"v", protocol_version},
+                   {"type", "invitation"},
+                   {"salle", room.code},
+                   {"appareil", invitation.device},
+                   {"jeton", invitation.token},
+                   {"sieges", seats_object(room.devices[static_cast<std::size_t>(invitation.device)].seats)}});
+}
+
+std::string reinvited_text(const Room& room, int device) {
+  return json::serialize(json::object{{"v", protocol_version},
+                                      {"type", "nouvelle_invitation"},
+                                      {"appareil", device},
+                                      {"sieges", seats_object(room.devices[static_cast<std::size_t>(device)].seats)}});
 }
 
 std::string watcher_view(const Room& room) {

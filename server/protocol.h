@@ -35,7 +35,12 @@ struct PlayRequest {
 };
 // A device asks for another game in its room, with the same seats, once the game is over.
 struct ReplayRequest {};
-using Request = std::variant<CreateRequest, JoinRequest, WatchRequest, PlayRequest, ReplayRequest>;
+// The creating device invites a device again (one that lost its secret): a new link for its seats.
+struct ReinviteRequest {
+  int device = 0;
+};
+using Request =
+    std::variant<CreateRequest, JoinRequest, WatchRequest, PlayRequest, ReplayRequest, ReinviteRequest>;
 
 struct ErrorMessage {
   std::string code;
@@ -54,6 +59,12 @@ struct Invitation {
 };
 std::string created_text(const Room& room, const std::string& own_token,
                          const std::vector<Invitation>& invitations);
+// To a device that came by its link: the secret it shows from now on.
+std::string secret_text(const Room& room, const std::string& secret);
+// To the creating device: the new link of a device invited again.
+std::string invitation_text(const Room& room, const Invitation& invitation);
+// To every connection of the room: this device was invited again, its old secret and link are void.
+std::string reinvited_text(const Room& room, int device);
 
 // Which of the room's devices are connected now (in the order of `creer`), and whether the game has
 // begun (a person's move made): the pages say that they wait for invited players, or for one who left.

@@ -33,9 +33,14 @@ struct Seats {
   friend bool operator==(const Seats&, const Seats&) = default;
 };
 
+// A device's ways into its seats. The creating device gets the seat's secret at once; an invited one
+// comes by its link, whose token opens the seats once: it then gets a secret of its own, and the link is
+// void. What a device shows to come back is its secret. Only hashes are kept.
 struct Device {
   Seats seats;
-  TokenHash token_hash{};
+  std::optional<TokenHash> secret_hash;
+  std::optional<TokenHash> link_hash;
+  bool link_used = false;
 };
 
 // One move of the game: a person's as a device asks for it, or the computer's. Who plays it is `player`,

@@ -53,16 +53,22 @@ std::string column_text(sqlite3_stmt* s, int i) {
 
 }  // namespace
 
-// A device as one short text: "f" for the fugitive, the detectives' digits, ":" and the token's hash.
+// A device as one short text: "f" for the fugitive, the detectives' digits, then ":" and the hash of
+// its secret, ":" and the hash of its link's token (each empty when it has none), and ":u" once the link
+// has been used. Tables of version 1 held "seats:hash" alone, the token the device was given: the
+// creating device's (number 0) is its secret, an invited device's its link, not yet used, which gives it a
+// secret of its own when it comes back.
 std::string device_text(const Device& d) {
   std::string t = d.seats.fugitive ? "f" : "";
   for (int i = 0; i < detective_count; ++i) {
     if (d.seats.detectives[i]) t += static_cast<char>('0' + i);
   }
-  return t + ":" + hash_to_hex(d.token_hash);
+  t += ":" + (d.secret_hash ? hash_to_hex(*d.secret_hash) : std::string());
+  t += ":" + (d.link_hash ? hash_to_hex(*d.link_hash) : std::string());
+  return t + (d.link_used ? ":u" : ":");
 }
 
-Device device_from_text(const std::string& t) {
+Device device_from_text(const std::string& t, std::size_t number) {
   Device d;
   const std::size_t colon = t.find(':');
   if (colon == std::string::npos) throw std::runtime_error("appareil illisible");
@@ -75,9 +81,27 @@ Device device_from_text(const std::string& t) {
       throw std::runtime_error("appareil illisible");
     }
   }
-  const std::optional<TokenHash> hash = hash_from_hex(std::string_view(t).substr(colon + 1));
-  if (!hash) throw std::runtime_error("appareil illisible");
-  d.token_hash = *hash;
+  std::vector<std::string_view> parts;
+  for (std::size_t from = colon + 1;;) {
+    const std::size_t next = t.find(':', from);
+    parts.push_back(std::string_view(t).substr(from, next == std::string::npos ? std::string::npos : next - from));
+    if (next == std::string::npos) break;
+    from = next + 1;
+  }
+  const auto hash = [](std::string_view hex) {
+    const std::optional<TokenHash> h = hash_from_hex(hex);
+    if (!h) throw std::runtime_error("appareil illisible");
+    return *h;
+  };
+  if (parts.size() == 1) {
+    (number == 0 ? d.secret_hash : d.link_hash) = hash(parts[0]);
+  } else if (parts.size() == 3 && (parts[2].empty() || parts[2] == "u")) {
+    if (!parts[0].empty()) d.secret_hash = hash(parts[0]);
+    if (!parts[1].empty()) d.link_hash = hash(parts[1]);
+    d.link_used = parts[2] == "u";
+  } else {
+    throw std::runtime_error("appareil illisible");
+  }
   return d;
 }
 
@@ -172,6 +196,13 @@ constexpr const char* actions_table =
     "(code, "
     "number));";
 
+// From one token per device ("seats:hash") to its secret and its link: the creating device's token was its
+// secret, an invited device's the token of its link, which it may still show once.
+constexpr const char* devices_upgrade =
+    "UPDATE devices SET device = CASE WHEN number = 0 THEN device || '::' ELSE substr(device, 1, "
+    "instr(device, ':')) || ':' || substr(device, instr(device, ':') + 1) || ':' END "
+    "WHERE device NOT LIKE '%:%:%'";
+
 void write_versions(sqlite3* db) {
   exec(db, "CREATE TABLE meta (name TEXT PRIMARY KEY, value INTEGER NOT NULL)");
   const std::string versions = "INSERT INTO meta VALUES ('schema', " + std::to_string(store_schema_version) +
@@ -223,7 +254,7 @@ sqlite3* SqliteStore::open_file(bool read_only) {
                                ", règles " + std::to_string(rules_version) +
                                ") : ses parties ne sont pas reprises, et le fichier est laissé tel quel.");
     }
-    if (versioned && (schema != store_schema_version || rules != rules_version)) {
+    if (versioned && (schema < 1 || rules != rules_version)) {
       throw std::runtime_error(path_ + " a été écrit pour d'autres règles du jeu (tables " +
                                std::to_string(schema) + ", règles " + std::to_string(rules) +
                                ") : ses parties ne sont pas reprises, et le fichier est laissé tel quel.");
@@ -236,6 +267,21 @@ sqlite3* SqliteStore::open_file(bool read_only) {
       exec(db, "PRAGMA synchronous=FULL");
     }
     exec(db, "PRAGMA foreign_keys=ON");
+    // Tables of version 1 kept one token per device: its rows are written anew, once. A file opened for
+    // reading only is read as it stands, and brought up to date when it is opened for writing.
+    if (versioned && schema < store_schema_version && !read_only) {
+      exec(db, "BEGIN IMMEDIATE");
+      try {
+        exec(db, devices_upgrade);
+        const std::string version = "UPDATE meta SET value = " + std::to_string(store_schema_version) +
+                                    " WHERE name = 'schema'";
+        exec(db, version.c_str());
+        exec(db, "COMMIT");
+      } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+      }
+    }
     if (fresh) {
       exec(db, "BEGIN IMMEDIATE");
       exec(
@@ -440,7 +486,8 @@ std::vector<StoredRoom> SqliteStore::select_rooms(const std::string& code) {
   bind_text(d.get(), 1, code);
   if (rc != SQLITE_DONE) fail(db_, "lecture impossible");
   while ((rc = sqlite3_step(d.get())) == SQLITE_ROW) {
-    rooms[at.at(column_text(d.get(), 0))].devices.push_back(device_from_text(column_text(d.get(), 1)));
+    std::vector<Device>& devices = rooms[at.at(column_text(d.get(), 0))].devices;
+    devices.push_back(device_from_text(column_text(d.get(), 1), devices.size()));
   }
   // A file that kept only the human moves has neither plans nor generators.
   Statement a = prepare(
@@ -482,6 +529,7 @@ std::vector<std::string> SqliteStore::migrate(const BoardGraph& board, const Com
   try {
     exec(db_, "DROP TABLE actions");
     exec(db_, actions_table);
+    exec(db_, devices_upgrade);
     for (const std::string& code : failed) remove_room(code);
     for (const StoredRoom& room : migrated) {
       for (std::size_t i = 0; i < room.actions.size(); ++i) insert_action(room.code, i, room.actions[i]);

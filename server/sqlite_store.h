@@ -1,7 +1,8 @@
 // The embedded store: one SQLite file in the data folder, in WAL mode, every write synced before it
 // returns so that a move told to the devices survives a killed server. The file says which version of
 // its tables and of the game's rules wrote it: a file of a newer server is refused, never changed; a
-// file of the server that kept only the human moves is brought up to date once, by migrate().
+// file of the server that kept only the human moves is brought up to date once, by migrate(); one whose
+// devices had a single token each, when it is opened for writing.
 #pragma once
 
 #include <map>
@@ -15,8 +16,9 @@ struct sqlite3_stmt;
 
 namespace vaurel::server {
 
-// The version of the store's tables: 0 for the files that kept a room's seed and its human moves only.
-inline constexpr int store_schema_version = 1;
+// The version of the store's tables: 0 for the files that kept a room's seed and its human moves only,
+// 1 for those that kept every move and one token per device, 2 since a device has a secret and a link.
+inline constexpr int store_schema_version = 2;
 
 class SqliteStore : public RoomStore {
  public:
@@ -82,7 +84,7 @@ class SqliteStore : public RoomStore {
 // A room's parts as the stores write them (each store's tables hold these texts); the readers throw on
 // a text they cannot read.
 std::string device_text(const Device& d);
-Device device_from_text(const std::string& t);
+Device device_from_text(const std::string& t, std::size_t number);
 std::string configuration_text(const GameConfiguration& c);
 GameConfiguration configuration_from_text(const std::string& t);
 std::string plan_text(const JointMove& plan);

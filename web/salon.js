@@ -206,10 +206,22 @@ function received(m) {
   if (m.type == 'salle_creee') {
     salon.form = salon.requested = false;
     salon.failures = 0;
-    salon.seat = {salle: m.salle, jeton: m.jeton};
+    // The creating device keeps which seats it invited: it may invite one of them again.
+    salon.seat = {salle: m.salle, jeton: m.jeton, invites: m.invitations.map(function(i) {
+      return {appareil: i.appareil, sieges: i.sieges};
+    })};
     keepSeat(salon.seat);
     showInvitations(m);
     moveToRoom();
+  } else if (m.type == 'jeton_place') {
+    // Come by its link: from now on this device shows its own secret, and the link is spent.
+    salon.seat = {salle: m.salle, jeton: m.jeton};
+    keepSeat(salon.seat);
+  } else if (m.type == 'invitation') {
+    showNewLink(m);
+  } else if (m.type == 'nouvelle_invitation') {
+    tellState('Nouvelle invitation pour ' + seatRoles(m.sieges).map(function(r) { return roleNames[r]; }).join(' et ')
+              + ' : son ancien lien et son ancien appareil ne servent plus.');
   } else if (m.type == 'vue') {
     salon.failures = 0;
     // A turn of this device begins: its first view, or one of a later round (the views of the
@@ -262,6 +274,7 @@ function tellPresence(m) {
     var seat = element('place-' + n);
     if (seat) seat.textContent = here ? 'Connecté' : 'En attente de cet appareil…';
   });
+  offerInvitingAgain(m);
   if (salon.view && salon.handedAwaiting != awaitingDevices()) handViewToGame();
   refreshState();
   // The creating device goes to the game by itself once everyone it invited has come.
@@ -283,6 +296,8 @@ function refused(m) {
   var words = {
     jeton_invalide: 'Ce lien n\'ouvre aucune partie : il est incomplet, ou la partie n\'existe plus.',
     siege_occupe: 'Ce lien est déjà utilisé par un autre appareil : la place qu\'il ouvre est prise.',
+    lien_utilise: 'Ce lien est déjà utilisé par un autre appareil : demandez une nouvelle invitation à l\'appareil '
+                  + 'qui a créé la partie.',
     salle_inconnue: 'Aucune partie ne porte ce code.',
   };
   var text = words[m.code] || m.message;
@@ -292,7 +307,20 @@ function refused(m) {
     if (salon.socket) salon.socket.close();
     return;
   }
-  if (m.code == 'jeton_invalide' || m.code == 'siege_occupe' || m.code == 'salle_inconnue') {
+  if (m.code == 'lien_utilise' && salon.keptSeat && salon.seat == salon.linkSeat) {
+    // Its link opened again, the device shows the secret it was given when it came by it.
+    salon.seat = salon.keptSeat;
+    keepSeat(salon.seat);
+    var spent = salon.socket;
+    salon.socket = null;
+    if (spent) {
+      spent.onclose = null;
+      spent.close();
+    }
+    connect();
+    return;
+  }
+  if (m.code == 'jeton_invalide' || m.code == 'siege_occupe' || m.code == 'salle_inconnue' || m.code == 'lien_utilise') {
     // This device has no seat there: it stops trying.
     keepSeat(null);
     salon.seat = null;
@@ -496,6 +524,36 @@ function copyLink(link, shown, then) {
   navigator.clipboard.writeText(link).then(function() { then(true); }, byHand);
 }
 
+// The creating device, in the game, may invite again a device that is away (one that lost its secret):
+// the server voids its old secret and link, and tells every device.
+function offerInvitingAgain(m) {
+  var box = element('reinviter');
+  var invites = salon.started && salon.seat && salon.seat.invites;
+  box.textContent = '';
+  box.hidden = true;
+  if (!invites) return;
+  invites.forEach(function(invite) {
+    if (m.appareils[invite.appareil]) return;
+    var again = document.createElement('button');
+    again.type = 'button';
+    again.className = 'reinviter';
+    again.dataset.appareil = invite.appareil;
+    again.textContent = 'Inviter de nouveau ' + seatRoles(invite.sieges).map(function(r) { return roleNames[r]; }).join(' et ');
+    again.addEventListener('click', function() {
+      again.blur();
+      if (salon.socket) salon.socket.send(JSON.stringify({v: 1, type: 'reinviter', appareil: invite.appareil}));
+    });
+    box.appendChild(again);
+    box.hidden = false;
+  });
+}
+function showNewLink(m) {
+  var list = element('nouveaux-liens');
+  list.textContent = '';
+  list.appendChild(invitationBox(m.salle, m));
+  list.hidden = false;
+}
+
 function showInvitations(m) {
   formControls(false);
   element('plateau').hidden = true;
@@ -519,58 +577,61 @@ function showInvitations(m) {
         + 'qu\'il affiche.';
   var list = element('liens');
   list.textContent = '';
-  m.invitations.forEach(function(invitation) {
-    var link = linkFor({salle: m.salle, jeton: invitation.jeton});
-    var box = document.createElement('li');
-    var who = seatRoles(invitation.sieges);
-    var title = document.createElement('p');
-    title.textContent = 'Pour ' + who.map(function(r) { return roleNames[r]; }).join(' et ') + ' :';
-    box.appendChild(title);
-    who.forEach(function(r, k) {
-      var a = document.createElement('a');
-      a.id = 'lien-' + roles[r];
-      a.href = link;
-      a.textContent = link;
-      a.className = 'lien';
-      a.hidden = k > 0;  // one link per device; its other roles' ids point at the same link
-      box.appendChild(a);
-    });
-    var picture = document.createElement('img');
-    picture.alt = 'Code QR du lien';
-    picture.className = 'qr';
-    withQrCodes(function() {
-      var qr = qrcode(0, 'M');
-      qr.addData(link);
-      qr.make();
-      picture.src = qr.createDataURL(4, 4);
-    });
-    box.appendChild(picture);
-    var copy = document.createElement('button');
-    copy.type = 'button';
-    copy.className = 'copier';
-    copy.textContent = 'Copier le lien';
-    copy.addEventListener('click', function() {
-      copyLink(link, box.querySelector('.lien'), function(done) {
-        copy.textContent = done ? 'Lien copié' : 'Copie impossible : le lien est sélectionné';
-      });
-    });
-    box.appendChild(copy);
-    if (navigator.share) {
-      var share = document.createElement('button');
-      share.type = 'button';
-      share.className = 'partager';
-      share.textContent = 'Partager';
-      share.addEventListener('click', function() {
-        navigator.share({title: 'Le vaurel', text: 'Une partie du vaurel vous attend.', url: link}).catch(function() {});
-      });
-      box.appendChild(share);
-    }
-    var seat = document.createElement('p');
-    seat.id = 'place-' + invitation.appareil;
-    seat.textContent = 'En attente de cet appareil…';
-    box.appendChild(seat);
-    list.appendChild(box);
+  m.invitations.forEach(function(invitation) { list.appendChild(invitationBox(m.salle, invitation)); });
+}
+
+// One invited device's link, its QR code, its copy and share buttons, and whether it has come.
+function invitationBox(salle, invitation) {
+  var link = linkFor({salle: salle, jeton: invitation.jeton});
+  var box = document.createElement('li');
+  var who = seatRoles(invitation.sieges);
+  var title = document.createElement('p');
+  title.textContent = 'Pour ' + who.map(function(r) { return roleNames[r]; }).join(' et ') + ' :';
+  box.appendChild(title);
+  who.forEach(function(r, k) {
+    var a = document.createElement('a');
+    a.id = 'lien-' + roles[r];
+    a.href = link;
+    a.textContent = link;
+    a.className = 'lien';
+    a.hidden = k > 0;  // one link per device; its other roles' ids point at the same link
+    box.appendChild(a);
   });
+  var picture = document.createElement('img');
+  picture.alt = 'Code QR du lien';
+  picture.className = 'qr';
+  withQrCodes(function() {
+    var qr = qrcode(0, 'M');
+    qr.addData(link);
+    qr.make();
+    picture.src = qr.createDataURL(4, 4);
+  });
+  box.appendChild(picture);
+  var copy = document.createElement('button');
+  copy.type = 'button';
+  copy.className = 'copier';
+  copy.textContent = 'Copier le lien';
+  copy.addEventListener('click', function() {
+    copyLink(link, box.querySelector('.lien'), function(done) {
+      copy.textContent = done ? 'Lien copié' : 'Copie impossible : le lien est sélectionné';
+    });
+  });
+  box.appendChild(copy);
+  if (navigator.share) {
+    var share = document.createElement('button');
+    share.type = 'button';
+    share.className = 'partager';
+    share.textContent = 'Partager';
+    share.addEventListener('click', function() {
+      navigator.share({title: 'Le vaurel', text: 'Une partie du vaurel vous attend.', url: link}).catch(function() {});
+    });
+    box.appendChild(share);
+  }
+  var seat = document.createElement('p');
+  seat.id = 'place-' + invitation.appareil;
+  seat.textContent = 'En attente de cet appareil…';
+  box.appendChild(seat);
+  return box;
 }
 
 // The form comes from the program of the game across devices, which the page loads at its start.
@@ -633,6 +694,9 @@ element('quitter-salon').addEventListener('click', function() {
     // The token leaves the address bar, where a screenshot or a shared screen would show it.
     history.replaceState(null, '', window.location.pathname + window.location.search);
     salon.linkSeat = seat;
+    // A link this device came by before is spent: it then comes back with the secret it was given.
+    var kept = readSeat();
+    if (seat.jeton && kept && kept.jeton && kept.salle == seat.salle && kept.jeton != seat.jeton) salon.keptSeat = kept;
     element('commencer').textContent = tapWord() + (seat.jeton ? ' pour rejoindre la partie' : ' pour regarder la partie');
     return;
   }

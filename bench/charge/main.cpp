@@ -145,7 +145,9 @@ struct Room {
   }
   void heard(Connection& from, json::object message) {
     const std::string type = text_of(message, "type");
-    if (type == "presences") return;  // who is connected: no view, no move of the game
+    // Who is connected, and the detectives' device's own secret once it came by its link: no view, no move
+    // of the game.
+    if (type == "presences" || type == "jeton_place") return;
     if (type == "salle_creee") {
       code = text_of(message, "salle");
       fugitive_token = text_of(message, "jeton");

@@ -57,15 +57,15 @@ void make_store(const fs::path& folder, const BoardGraph& board) {
       c.fugitive_is_human = true;
       c.detective_kinds = {human, computer, computer, computer, computer};
       seats.fugitive = true;
-      devices.push_back(server::Device{seats, {}});
+      devices.push_back(server::Device{seats, {}, {}, false});
       seats = server::Seats{};
       seats.detectives[0] = true;
-      devices.push_back(server::Device{seats, {}});
+      devices.push_back(server::Device{seats, {}, {}, false});
     } else {  // the computer's fugitive, against three people and two computer detectives
       c.fugitive_is_human = false;
       c.detective_kinds = {human, human, computer, human, computer};
       seats.detectives[0] = seats.detectives[1] = seats.detectives[3] = true;
-      devices.push_back(server::Device{seats, {}});
+      devices.push_back(server::Device{seats, {}, {}, false});
     }
     const std::string code = "R" + std::to_string(1000000 + i);
     // Played today: a server started on the store keeps its rooms.

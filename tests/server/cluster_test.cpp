@@ -86,6 +86,8 @@ struct ClusterGame {
     }
     fugitive = enter(proxy, room, join(room, fugitive_token), last_fugitive);
     detectives = enter(proxy, room, join(room, detectives_token), last_detectives);
+    // Come by the invitation's link, the device shows its own secret from then on.
+    if (detectives && !detectives->seat_token.empty()) detectives_token = detectives->seat_token;
     watcher = enter(proxy, room, watch(room), last_watcher);
     if (!fugitive || !detectives || !watcher) return false;
     note();

@@ -51,6 +51,11 @@ struct Session {
         if (!problem.empty()) fault = problem + " in " + o.text;
       }
       if (text_of(v.as_object(), "type") == "vue") views[o.to] = v.as_object();
+      // The secrets of devices that came by their links, and the links of devices invited again, are
+      // tokens to show as any other.
+      if (text_of(v.as_object(), "type") == "jeton_place" || text_of(v.as_object(), "type") == "invitation") {
+        tokens.push_back(text_of(v.as_object(), "jeton"));
+      }
       if (text_of(v.as_object(), "type") == "salle_creee" && room.empty()) {
         room = text_of(v.as_object(), "salle");
         tokens.push_back(text_of(v.as_object(), "jeton"));
@@ -136,7 +141,12 @@ std::string check_hub_session(std::string_view bytes) {
                                                   {"jeton", s.tokens[next() % s.tokens.size()]}}));
         break;
       case 6:
-        s.deliver(c, json::serialize(json::object{{"v", 1}, {"type", "regarder"}, {"salle", s.room}}));
+        if (next() % 4 == 0) {  // a device invited again, by whoever asks
+          s.deliver(c, json::serialize(json::object{
+                           {"v", 1}, {"type", "reinviter"}, {"appareil", static_cast<int>(next() % 4)}}));
+        } else {
+          s.deliver(c, json::serialize(json::object{{"v", 1}, {"type", "regarder"}, {"salle", s.room}}));
+        }
         break;
       default: {  // a move from the fields of the input
         const int player = static_cast<int>(next() % 6) - 1;

@@ -47,6 +47,14 @@ struct HubFixture {
     }
     return got.back();
   }
+  // The secret a connection that came by its link was given last; empty if none.
+  std::string secret(server::ConnectionId c) {
+    const std::vector<json::object>& got = inbox.at(c);
+    for (auto it = got.rbegin(); it != got.rend(); ++it) {
+      if (it->at("type").as_string() == "jeton_place") return std::string(it->at("jeton").as_string());
+    }
+    return {};
+  }
   // The last note of who is connected.
   const json::object& presence(server::ConnectionId c) {
     const std::vector<json::object>& got = inbox.at(c);

@@ -28,7 +28,7 @@ json::object play_message(json::value player, const std::string& action, int sta
 
 // A human fugitive on the creating device, five human detectives on one invited device.
 struct TwoDevices : HubFixture {
-  std::string room, fugitive_token, detectives_token;
+  std::string room, fugitive_token, detectives_token, detectives_secret;
   TwoDevices() {
     send(1, create_message("humain", {"humain", "humain", "humain", "humain", "humain"},
                            {device(true, {}), device(false, {0, 1, 2, 3, 4})}));
@@ -37,6 +37,7 @@ struct TwoDevices : HubFixture {
     fugitive_token = text_of(created, "jeton");
     detectives_token = std::string(created.at("invitations").as_array()[0].at("jeton").as_string());
     send(2, join_message(room, detectives_token));
+    detectives_secret = secret(2);
   }
   const server::Room& state() { return hub.rooms.at(room); }
   // A legal leg of the fugitive onto a station no detective holds, from his own view.
@@ -101,7 +102,7 @@ TEST(Hub, AnotherGameInTheSameRoomOnceTheGameIsOver) {
   EXPECT_EQ(t.state().round.stage, Stage::fugitive);
   // The same tokens hold the same seats.
   server::disconnect(t.hub, 2);
-  t.send(4, join_message(t.room, t.detectives_token));
+  t.send(4, join_message(t.room, t.detectives_secret));
   EXPECT_EQ(text_of(t.last(4), "type"), "vue");
 }
 
@@ -184,11 +185,20 @@ TEST(Hub, CreatingGivesTheCodeATokenPerDeviceAndEachDeviceItsOwnView) {
   EXPECT_TRUE(server::is_watch_code(t.room));
   EXPECT_EQ(t.fugitive_token.size(), 32u);
   EXPECT_NE(t.fugitive_token, t.detectives_token);
-  // Only hashes are kept, in the room and in the store.
-  EXPECT_TRUE(server::same_hash(t.store.rooms.at(t.room).devices[0].token_hash,
-                                *server::hash_token(t.fugitive_token)));
-  EXPECT_TRUE(server::same_hash(t.state().devices[1].token_hash, *server::hash_token(t.detectives_token)));
-  EXPECT_FALSE(server::same_hash(t.state().devices[0].token_hash, t.state().devices[1].token_hash));
+  // Only hashes are kept, in the room and in the store: the creating device's secret, and for the invited
+  // device its link's token, used, and the secret it was given when it came.
+  const server::Device& creator = t.store.rooms.at(t.room).devices[0];
+  ASSERT_TRUE(creator.secret_hash);
+  EXPECT_TRUE(server::same_hash(*creator.secret_hash, *server::hash_token(t.fugitive_token)));
+  EXPECT_FALSE(creator.link_hash);
+  const server::Device& invited = t.store.rooms.at(t.room).devices[1];
+  ASSERT_TRUE(invited.link_hash && invited.secret_hash);
+  EXPECT_TRUE(server::same_hash(*invited.link_hash, *server::hash_token(t.detectives_token)));
+  EXPECT_TRUE(invited.link_used);
+  EXPECT_TRUE(server::same_hash(*invited.secret_hash, *server::hash_token(t.detectives_secret)));
+  EXPECT_EQ(t.detectives_secret.size(), 32u);
+  EXPECT_NE(t.detectives_secret, t.detectives_token);
+  EXPECT_NE(t.detectives_secret, t.fugitive_token);
   EXPECT_EQ(t.last(1).at("vaurel").as_object().at("station").as_int64(), t.state().game.fugitive.station);
   EXPECT_EQ(text_of(t.last(1).at("a_jouer").as_object(), "joueur"), "vaurel");
   EXPECT_EQ(text_of(t.last(2), "type"), "vue");
@@ -198,12 +208,111 @@ TEST(Hub, CreatingGivesTheCodeATokenPerDeviceAndEachDeviceItsOwnView) {
 
 TEST(Hub, ASeatIsHeldByOneConnectionAndComesBackWithItsToken) {
   TwoDevices t;
-  t.send(3, join_message(t.room, t.detectives_token));
+  t.send(3, join_message(t.room, t.detectives_secret));
   EXPECT_EQ(text_of(t.last(3), "code"), "siege_occupe");
   server::disconnect(t.hub, 2);
-  t.send(3, join_message(t.room, t.detectives_token));
+  t.send(3, join_message(t.room, t.detectives_secret));
   EXPECT_EQ(text_of(t.last(3), "type"), "vue");
   EXPECT_EQ(t.last(3).at("sieges").as_object().at("detectives").as_array().size(), 5u);
+}
+
+// An invitation link opens its seats once: the device that came by it holds them with a secret of its
+// own, and the link no longer opens them, not even for the creating device, which received it.
+TEST(Hub, AnInvitationLinkOpensItsSeatsOnce) {
+  TwoDevices t;
+  const std::vector<json::object>& got = t.inbox.at(2);
+  ASSERT_GE(got.size(), 2u);
+  EXPECT_EQ(text_of(got[0], "type"), "jeton_place");
+  EXPECT_EQ(text_of(got[0], "salle"), t.room);
+  EXPECT_EQ(text_of(got[1], "type"), "vue");
+  server::disconnect(t.hub, 2);
+  server::disconnect(t.hub, 1);
+  for (server::ConnectionId c : {3, 1}) {  // another device, and the creating one, which received the link
+    t.send(c, join_message(t.room, t.detectives_token));
+    EXPECT_EQ(text_of(t.last(c), "code"), "lien_utilise") << "connection " << c;
+  }
+  EXPECT_EQ(t.hub.presence.at(t.room).devices[1], 0u);
+  t.send(4, join_message(t.room, t.detectives_secret));
+  EXPECT_EQ(text_of(t.last(4), "type"), "vue");
+  EXPECT_EQ(t.secret(4), "");  // a secret is given once, to the device that came by the link
+  // A restarted server knows the secret and not the link.
+  server::Hub restarted;
+  restarted.board = &t.board;
+  restarted.store = &t.store;
+  ASSERT_TRUE(server::load_rooms(restarted).empty());
+  for (const auto& [token, answer] :
+       std::vector<std::pair<std::string, std::string>>{{t.detectives_token, "lien_utilise"},
+                                                        {t.detectives_secret, "vue"}}) {
+    const server::Reply r = server::receive(restarted, 9, json::serialize(join_message(t.room, token)), t.now);
+    ASSERT_FALSE(r.messages.empty());
+    const json::object m = json::parse(r.messages.front().text).as_object();
+    EXPECT_EQ(text_of(m, "type") == "erreur" ? text_of(m, "code") : text_of(m, "type"), answer);
+    server::disconnect(restarted, 9);
+  }
+}
+
+// A device that lost its secret is invited again by the creating device: its old secret and link no
+// longer open anything, the new link does, and every connection of the room is told.
+TEST(Hub, TheCreatingDeviceInvitesAgainADeviceThatLostItsSecretAndEveryoneIsTold) {
+  TwoDevices t;
+  t.send(3, json::object{{"v", 1}, {"type", "regarder"}, {"salle", t.room}});
+  const auto reinvite = [](json::value device) {
+    return json::object{{"v", 1}, {"type", "reinviter"}, {"appareil", device}};
+  };
+  struct Case {
+    server::ConnectionId from;
+    json::value device;
+    const char* code;
+  };
+  const std::vector<Case> refused = {
+      {2, 1, "pas_createur"},    // the invited device
+      {3, 1, "pas_createur"},    // a watcher
+      {1, 1, "siege_occupe"},    // the device is connected: it has not lost its seats
+      {1, 0, "champ_invalide"},  // the creating device itself
+      {1, 2, "champ_invalide"},  // no such device
+      {1, "1", "champ_invalide"},
+  };
+  for (const Case& c : refused) {
+    t.send(c.from, reinvite(c.device));
+    EXPECT_EQ(text_of(t.last(c.from), "code"), c.code) << json::serialize(c.device);
+  }
+  server::disconnect(t.hub, 2);
+  t.store.failing = true;
+  t.send(1, reinvite(1));
+  EXPECT_EQ(text_of(t.last(1), "code"), "stockage");
+  t.send(5, join_message(t.room, t.detectives_secret));  // nothing was voided
+  EXPECT_EQ(text_of(t.last(5), "type"), "vue");
+  server::disconnect(t.hub, 5);
+  t.store.failing = false;
+  const std::size_t watcher_had = t.inbox.at(3).size();
+  t.send(1, reinvite(1));
+  const auto sent = std::find_if(t.inbox.at(1).rbegin(), t.inbox.at(1).rend(),
+                                 [](const json::object& m) { return text_of(m, "type") == "invitation"; });
+  ASSERT_NE(sent, t.inbox.at(1).rend());
+  const json::object invitation = *sent;
+  ASSERT_EQ(text_of(invitation, "type"), "invitation");
+  EXPECT_EQ(invitation.at("appareil").as_int64(), 1);
+  EXPECT_EQ(invitation.at("sieges").at("detectives").as_array().size(), 5u);
+  const std::string link = text_of(invitation, "jeton");
+  EXPECT_NE(link, t.detectives_token);
+  EXPECT_NE(link, t.detectives_secret);
+  // Told to every connection: the creating device and the watcher.
+  ASSERT_EQ(t.inbox.at(3).size(), watcher_had + 1);
+  for (server::ConnectionId c : {1, 3}) {
+    const auto& got = t.inbox.at(c);
+    const auto told = std::find_if(got.rbegin(), got.rend(), [](const json::object& m) {
+      return text_of(m, "type") == "nouvelle_invitation";
+    });
+    ASSERT_NE(told, got.rend()) << "connection " << c;
+    EXPECT_EQ(told->at("appareil").as_int64(), 1);
+  }
+  for (const std::string& old : {t.detectives_token, t.detectives_secret}) {
+    t.send(4, join_message(t.room, old));
+    EXPECT_EQ(text_of(t.last(4), "code"), "jeton_invalide");
+  }
+  t.send(6, join_message(t.room, link));
+  EXPECT_EQ(text_of(t.last(6), "type"), "vue");
+  EXPECT_EQ(t.secret(6).size(), 32u);
 }
 
 TEST(Hub, AWrongTokenOrRoomGetsOneAnswerAndNoSeat) {

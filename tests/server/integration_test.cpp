@@ -85,6 +85,8 @@ struct Game {
     detectives->send(
         json::object{{"v", 1}, {"type", "rejoindre"}, {"salle", room}, {"jeton", detectives_token}});
     last_detectives = detectives->read();
+    // Come by the invitation's link, the device shows its own secret from then on.
+    if (!detectives->seat_token.empty()) detectives_token = detectives->seat_token;
   }
   bool over() const { return last_watcher && text_of(*last_watcher, "tour") == "fin"; }
   // One move of whoever must play; each of the three connections then hears of it, but for a step of

@@ -11,6 +11,7 @@
 #include "hub_support.h"
 #include "server/postgres_store.h"
 #include "server/secrets.h"
+#include "server/sqlite_store.h"
 #include "server_process.h"
 
 namespace vaurel {
@@ -65,8 +66,12 @@ server::StoredRoom sample_room(const std::string& code) {
   f.fugitive = true;
   server::Seats d;
   d.detectives[0] = d.detectives[3] = true;
-  r.devices = {server::Device{f, *server::hash_token(server::make_token())},
-               server::Device{d, *server::hash_token(server::make_token())}};
+  // The creating device's secret; a device that came by its link, with its own secret; one not come yet.
+  server::Seats e;
+  e.detectives[4] = true;
+  const auto hash = [] { return *server::hash_token(server::make_token()); };
+  r.devices = {server::Device{f, hash(), std::nullopt, false}, server::Device{d, hash(), hash(), true},
+               server::Device{e, std::nullopt, hash(), false}};
   r.created = 100;
   r.last_active = 200;
   server::Action plan{-1, server::ActionKind::detectives_plan, 0, 0};
@@ -84,7 +89,12 @@ void expect_same(const server::StoredRoom& a, const server::StoredRoom& b) {
   ASSERT_EQ(a.devices.size(), b.devices.size());
   for (std::size_t i = 0; i < a.devices.size(); ++i) {
     EXPECT_EQ(a.devices[i].seats, b.devices[i].seats);
-    EXPECT_TRUE(server::same_hash(a.devices[i].token_hash, b.devices[i].token_hash));
+    const auto same = [](const std::optional<server::TokenHash>& x, const std::optional<server::TokenHash>& y) {
+      return x.has_value() == y.has_value() && (!x || server::same_hash(*x, *y));
+    };
+    EXPECT_TRUE(same(a.devices[i].secret_hash, b.devices[i].secret_hash)) << "device " << i;
+    EXPECT_TRUE(same(a.devices[i].link_hash, b.devices[i].link_hash)) << "device " << i;
+    EXPECT_EQ(a.devices[i].link_used, b.devices[i].link_used) << "device " << i;
   }
   EXPECT_EQ(a.created, b.created);
   EXPECT_EQ(a.last_active, b.last_active);
@@ -145,6 +155,35 @@ TEST_F(PostgresStoreTest, TablesOfAnotherVersionAreRefusedAndLeftAsTheyAre) {
   }
   EXPECT_EQ(sql("SELECT value FROM versions WHERE name = 'schema'"),
             std::to_string(server::postgres_schema_version + 1));
+}
+
+// Tables whose devices kept one token each (version 1) are brought up to date by the first instance that
+// opens them: the creating device's token is its secret, an invited device's the token of its link.
+TEST_F(PostgresStoreTest, TablesWhoseDevicesHadOneTokenEachAreBroughtUpToDate) {
+  const server::StoredRoom room = sample_room("ABCDEFGH");
+  {
+    PostgresStore a(conninfo, 1);
+    a.renew("a");
+    a.add_room(room);
+    a.release(room.code);
+  }
+  server::StoredRoom expected = room;
+  sql("UPDATE versions SET value = 1 WHERE name = 'schema'");
+  for (std::size_t d = 0; d < room.devices.size(); ++d) {
+    const server::TokenHash token = *server::hash_token(server::make_token());
+    expected.devices[d] = server::Device{room.devices[d].seats, std::nullopt, std::nullopt, false};
+    (d == 0 ? expected.devices[d].secret_hash : expected.devices[d].link_hash) = token;
+    const std::string text = server::device_text(room.devices[d]);
+    sql("UPDATE devices SET device = '" + text.substr(0, text.find(':') + 1) + server::hash_to_hex(token) +
+        "' WHERE number = " + std::to_string(d));
+  }
+  PostgresStore b(conninfo, 2);
+  EXPECT_EQ(sql("SELECT value FROM versions WHERE name = 'schema'"), std::to_string(server::postgres_schema_version));
+  EXPECT_EQ(sql("SELECT device FROM devices WHERE number = 1"), server::device_text(expected.devices[1]));
+  b.renew("b");
+  const PostgresStore::Taking taken = b.take_room(room.code);
+  ASSERT_EQ(taken.outcome, Outcome::taken);
+  expect_same(taken.room, expected);
 }
 
 TEST_F(PostgresStoreTest, ARoomHeldByALiveInstanceIsNotTakenAndADeadOnesIsWhoseWritesAreThenRefused) {

@@ -151,7 +151,8 @@ inline std::string check_public_message(const json::object& m, const Secrets& se
   if (m.contains("prochaine_apparition") && m.contains("coups_joues")) {
     counts.insert(static_cast<int>(m.at("prochaine_apparition").as_int64() - m.at("coups_joues").as_int64()));
   }
-  if (type == "salle_creee" || type == "presences") {
+  if (type == "salle_creee" || type == "presences" || type == "jeton_place" || type == "invitation" ||
+      type == "nouvelle_invitation") {
     walk(m, path, secrets.hidden(), fault, counts);
     return fault;
   }

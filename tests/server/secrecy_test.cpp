@@ -71,6 +71,16 @@ struct Simulation : HubFixture {
         ++checked;
       }
       if (text_of(m, "type") == "vue") last_view[o.to] = m;
+      // A device that came by its link shows its own secret from then on; a new link for one invited
+      // again.
+      if (text_of(m, "type") == "jeton_place") {
+        for (Player& p : devices) {
+          if (p.connection == o.to) p.token = text_of(m, "jeton");
+        }
+      }
+      if (text_of(m, "type") == "invitation") {
+        devices[static_cast<std::size_t>(m.at("appareil").as_int64())].token = text_of(m, "jeton");
+      }
       inbox[o.to].push_back(std::move(m));
     }
     return reply;
@@ -169,6 +179,15 @@ struct Simulation : HubFixture {
         Player& p = devices[static_cast<std::size_t>(draw_below(random, static_cast<int>(devices.size())))];
         if (p.connection) drop(p.connection);
         p.connection = 0;
+        // Sometimes it lost its secret too: the creating device, if it is there, invites it again.
+        if (&p != &devices[0] && devices[0].connection && chance(10)) {
+          p.token.clear();
+          deliver(devices[0].connection,
+                  json::serialize(json::object{{"v", 1},
+                                               {"type", "reinviter"},
+                                               {"appareil", static_cast<int>(&p - devices.data())}}));
+          if (p.token.empty()) fault = "no new invitation: " + json::serialize(inbox.at(devices[0].connection).back());
+        }
         if (chance(70)) connect(p);
         continue;
       }

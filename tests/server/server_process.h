@@ -134,10 +134,16 @@ struct Client {
         presence = v.as_object();
         continue;
       }
+      // A device that came by its link gets the secret it shows from then on.
+      if (type && type->is_string() && type->as_string() == "jeton_place") {
+        seat_token = std::string(v.as_object().at("jeton").as_string());
+        continue;
+      }
       return v.as_object();
     }
   }
   boost::json::object presence;
+  std::string seat_token;
   void close() {
     boost::system::error_code ec;
     ws.next_layer().close(ec);

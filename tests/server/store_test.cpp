@@ -40,8 +40,12 @@ server::StoredRoom sample_room() {
   f.fugitive = true;
   server::Seats d;
   d.detectives[0] = d.detectives[3] = true;
-  r.devices = {server::Device{f, *server::hash_token(server::make_token())},
-               server::Device{d, *server::hash_token(server::make_token())}};
+  // The creating device's secret; a device that came by its link, with its own secret; one not come yet.
+  server::Seats e;
+  e.detectives[1] = true;
+  const auto hash = [] { return *server::hash_token(server::make_token()); };
+  r.devices = {server::Device{f, hash(), std::nullopt, false}, server::Device{d, hash(), hash(), true},
+               server::Device{e, std::nullopt, hash(), false}};
   r.created = 100;
   r.last_active = 200;
   r.actions = {server::Action{-1, server::ActionKind::double_move, 0, 0},
@@ -64,7 +68,12 @@ void expect_same(const server::StoredRoom& a, const server::StoredRoom& b) {
   ASSERT_EQ(a.devices.size(), b.devices.size());
   for (std::size_t i = 0; i < a.devices.size(); ++i) {
     EXPECT_EQ(a.devices[i].seats, b.devices[i].seats);
-    EXPECT_TRUE(server::same_hash(a.devices[i].token_hash, b.devices[i].token_hash));
+    const auto same = [](const std::optional<server::TokenHash>& x, const std::optional<server::TokenHash>& y) {
+      return x.has_value() == y.has_value() && (!x || server::same_hash(*x, *y));
+    };
+    EXPECT_TRUE(same(a.devices[i].secret_hash, b.devices[i].secret_hash)) << "device " << i;
+    EXPECT_TRUE(same(a.devices[i].link_hash, b.devices[i].link_hash)) << "device " << i;
+    EXPECT_EQ(a.devices[i].link_used, b.devices[i].link_used) << "device " << i;
   }
   EXPECT_EQ(a.created, b.created);
   EXPECT_EQ(a.last_active, b.last_active);
@@ -388,9 +397,68 @@ TEST(SqliteStore, AStoreThatKeptOnlyHumanMovesIsMigratedOnceIntoTheSameGames) {
     made += "niveau " + std::to_string(static_cast<int>(room.configuration.computer_level)) + " humains " +
             std::to_string(humans) + (pass ? " passe" : "") + (twice ? " double" : "") + "\n";
     made += room_summary(room);
+    // The creating device's token was its secret; an invited device's is the token of its link, not used.
+    for (std::size_t d = 0; d < room.devices.size(); ++d) {
+      EXPECT_EQ(room.devices[d].secret_hash.has_value(), d == 0) << code << " device " << d;
+      EXPECT_EQ(room.devices[d].link_hash.has_value(), d > 0) << code << " device " << d;
+      EXPECT_FALSE(room.devices[d].link_used);
+    }
   }
   EXPECT_EQ(made, read_file(fixtures / "stored_rooms_v0.expected"));
   EXPECT_EQ(hub.rooms.size(), 7u);
+}
+
+// The one value a query gives.
+std::string sql_value(const fs::path& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  std::string value;
+  if (sqlite3_open(file.c_str(), &db) == SQLITE_OK) {
+    sqlite3_exec(
+        db, sql.c_str(),
+        [](void* to, int, char** values, char**) {
+          *static_cast<std::string*>(to) = values[0] ? values[0] : "";
+          return 0;
+        },
+        &value, nullptr);
+  }
+  sqlite3_close(db);
+  return value;
+}
+
+// A store whose devices kept one token each (tables of version 1) is brought up to date once, when it is
+// opened: the creating device's token is its secret, an invited device's the token of its link, which it
+// may still show once; the rest of the room is as it was.
+TEST(SqliteStore, AStoreWhoseDevicesHadOneTokenEachIsBroughtUpToDate) {
+  Folder folder;
+  const server::StoredRoom room = sample_room();
+  {
+    server::SqliteStore store(folder.path);
+    store.add_room(room);
+  }
+  const fs::path file = folder.path / server::store_file_name;
+  server::StoredRoom expected = room;
+  std::string downgrade = "UPDATE meta SET value = 1 WHERE name = 'schema';";
+  for (std::size_t d = 0; d < room.devices.size(); ++d) {
+    const server::TokenHash token = *server::hash_token(server::make_token());
+    expected.devices[d].secret_hash.reset();
+    expected.devices[d].link_hash.reset();
+    expected.devices[d].link_used = false;
+    (d == 0 ? expected.devices[d].secret_hash : expected.devices[d].link_hash) = token;
+    const std::string text = server::device_text(room.devices[d]);
+    downgrade += "UPDATE devices SET device = '" + text.substr(0, text.find(':') + 1) +
+                 server::hash_to_hex(token) + "' WHERE number = " + std::to_string(d) + ";";
+  }
+  run_sql(file, downgrade);
+  for (int open = 0; open < 2; ++open) {
+    server::SqliteStore store(folder.path);
+    EXPECT_EQ(sql_value(file, "SELECT value FROM meta WHERE name = 'schema'"),
+              std::to_string(server::store_schema_version));
+    EXPECT_EQ(sql_value(file, "SELECT device FROM devices WHERE number = 0"), server::device_text(expected.devices[0]));
+    EXPECT_EQ(sql_value(file, "SELECT device FROM devices WHERE number = 2"), server::device_text(expected.devices[2]));
+    const std::optional<server::StoredRoom> back = store.load_room(room.code);
+    ASSERT_TRUE(back);
+    expect_same(*back, expected);
+  }
 }
 
 // A file written by a newer server, or for other rules, is refused with the reason and left untouched.

@@ -215,9 +215,10 @@ TEST(Thinking, ARoomWaitingForTheExpertSaysSoAndRefusesEveryMove) {
   }
   EXPECT_EQ(t.hub.rooms.at(room).game, before.game);
   EXPECT_TRUE(t.store.rooms.at(room).actions.empty());
-  // The invited device leaves, and comes back still waiting.
+  // The invited device leaves, and comes back still waiting, with the secret it was given when it came by
+  // its link.
   server::disconnect(t.hub, 2);
-  t.send(4, join_message(room, token));
+  t.send(4, join_message(room, t.secret(2)));
   EXPECT_TRUE(t.last(4).contains("calcul"));
 
   // The fugitive's turn played: everyone sees it, and that the expert now plans the detectives' pass.

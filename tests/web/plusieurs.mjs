@@ -336,6 +336,50 @@ await linkWatcher.page.click('#commencer:not([disabled])');
 await linkWatcher.page.waitForFunction(() => Module.page.salon && Module.page.salon.view);
 assert.deepEqual((await view(linkWatcher)).sieges, { vaurel: false, detectives: [] });
 
+// The device that came by its link opens it again: the link is spent, and the device comes back to its
+// seat with the secret it was given.
+const secretBefore = await third.page.evaluate(() => JSON.parse(localStorage.getItem('vaurel-salon')).jeton);
+await third.page.goto('about:blank');
+await third.page.goto(violetLink);
+await third.page.click('#commencer:not([disabled])');
+await third.page.waitForFunction(() => Module.page.salon && Module.page.salon.view);
+assert.deepEqual((await view(third)).sieges.detectives, [2]);
+assert.equal(await third.page.evaluate(() => JSON.parse(localStorage.getItem('vaurel-salon')).jeton), secretBefore);
+
+// A link opens its seat once: the device that came by it got a secret of its own. One that loses it
+// (its storage cleared) is invited again by the creating device; every device is told, the new link
+// opens the seat, and neither the old link nor the lost secret does any more.
+const lostSecret = await third.page.evaluate(() => JSON.parse(localStorage.getItem('vaurel-salon')).jeton);
+assert.ok(!violetLink.includes(lostSecret), 'the device shows a secret of its own, not its link\'s token');
+await third.page.evaluate(() => localStorage.clear());
+await third.page.close();
+await desktop.page.waitForSelector('#reinviter:not([hidden]) button.reinviter');
+assert.match(await desktop.page.textContent('#reinviter'), /Inviter de nouveau le détective violet/);
+await desktop.page.click('#reinviter button.reinviter');
+await desktop.page.waitForSelector('#nouveaux-liens:not([hidden]) .lien');
+const newVioletLink = await desktop.page.getAttribute('#nouveaux-liens .lien', 'href');
+assert.notEqual(newVioletLink, violetLink);
+for (const d of [phone, watcher, linkWatcher]) {
+  const told = () => d.frames.some((f) => JSON.parse(f).type === 'nouvelle_invitation');
+  for (let i = 0; i < 100 && !told(); i++) await d.page.waitForTimeout(20);
+  assert.ok(told(), 'every device and watcher is told of the new invitation');
+}
+for (const [address, words] of [[violetLink, /n'ouvre aucune partie/],
+  [`${site}#salle=${code}&jeton=${lostSecret}`, /n'ouvre aucune partie/]]) {
+  const other = await device();
+  await other.page.goto(address);
+  await other.page.click('#commencer:not([disabled])');
+  await other.page.waitForSelector('#erreur:not([hidden])');
+  assert.match(await other.page.textContent('#erreur'), words);
+  await other.context.close();
+}
+await openPage(third);
+await third.page.goto(newVioletLink);
+await third.page.click('#commencer:not([disabled])');
+await third.page.waitForFunction(() => Module.page.salon && Module.page.salon.view);
+assert.deepEqual((await view(third)).sieges.detectives, [2]);
+await desktop.page.waitForSelector('#reinviter', { state: 'hidden' });
+
 // ---- The game --------------------------------------------------------------------------------
 
 // The device whose turn it is, and its view.
