@@ -882,9 +882,10 @@ async function phoneLayout(name, width, height, ratio) {
 }
 
 // A whole game on a phone held upright, by taps alone: a new game configured for a human fugitive
-// against the five detectives of the computer, each of his moves a ticket and an offered station
-// tapped, saved in the middle under a name with an é on a slot's line and loaded again from it,
-// and played to its end; every screen of it measured for its capitals and its targets.
+// against the five detectives of the computer, saved at the start of its first round under a name
+// with an é on a slot's line and loaded again from it, each of his moves a ticket and an offered
+// station tapped, and played to its end; every screen of it measured for its capitals and its
+// targets.
 async function phoneWholeGame(name, width, height, ratio) {
   const { context, page } = await launch(join(work, `profile-${name}`),
     { ...phone, deviceScaleFactor: ratio, viewport: { width, height } });
@@ -911,7 +912,7 @@ async function phoneWholeGame(name, width, height, ratio) {
 
   // The fugitive's moves: the first offered ticket of the strip, then the first offered station
   // shown (the map given back its size first when none is); a press anywhere where the game says
-  // "cliquez". Saved and loaded after his second move.
+  // "cliquez". Saved and loaded at the first round's prompt, which comes however soon he is found.
   const tickets = ['taxi', 'bus', 'metro', 'black'];
   let moves = 0;
   let saved = false;
@@ -941,7 +942,7 @@ async function phoneWholeGame(name, width, height, ratio) {
         await page.touchscreen.tap(box.x + area.w / 2, box.y + area.y + area.h / 2);
         await page.waitForFunction(() => Module.page.small.zoom === 1);
       }
-    } else if (wait.keys.length === 1 && wait.keys[0] === 27 && moves >= 2 && !saved) {
+    } else if (wait.keys.length === 1 && wait.keys[0] === 27 && !saved) {
       // Between rounds: to the menu, saved in slot 2 under "Fée 1", loaded again.
       saved = true;
       await tapElement(page, '#touche-echap');
