@@ -8,10 +8,11 @@ set(vaurel_room_graph
     "model"
     "ai model"
     "engine ai model"
+    "protocol engine ai model"
     "ui model"
     "saves ui model"
     "sound ui model"
-    "flow engine saves sound ai ui model")
+    "flow protocol engine saves sound ai ui model")
 # Not in the rooms' libraries: the platforms, which each program's entry picks, and what only the
 # tests, the tools and the benchmarks use (so that the player's game needs no libpng).
 set(vaurel_platform_sources ui/sdl_platform.cpp ui/web_platform.cpp)

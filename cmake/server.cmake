@@ -15,7 +15,7 @@ function(vaurel_add_server_library lib suffix options)
   target_include_directories(${lib} PUBLIC ${CMAKE_SOURCE_DIR})
   # Boost's headers only: Boost.JSON is compiled in server/json.cpp, Beast and Asio need no library.
   target_compile_definitions(${lib} PUBLIC BOOST_ALL_NO_LIB)
-  target_link_libraries(${lib} PUBLIC vaurel_engine${suffix} vaurel_ui${suffix} Boost::headers PkgConfig::SODIUM
+  target_link_libraries(${lib} PUBLIC vaurel_protocol${suffix} vaurel_engine${suffix} vaurel_ui${suffix} Boost::headers PkgConfig::SODIUM
                                       PkgConfig::SQLITE3 PkgConfig::PQ Threads::Threads PRIVATE ${options})
 endfunction()
 

@@ -1,7 +1,9 @@
-// The messages between a device and the server: JSON objects carrying the protocol's version, read with
-// a size limit and clear errors, and the views each connection receives, made for its seats.
+// The server's side of the messages (protocol/messages.h defines them): a device's text read with a size
+// limit and clear errors into what the hub plays, and the hub's messages written, each connection's
+// view made for its seats.
 #pragma once
 
+#include <boost/json/fwd.hpp>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -10,12 +12,13 @@
 #include <vector>
 
 #include "engine/game_configuration.h"
+#include "protocol/messages.h"
 #include "server/room.h"
 
 namespace vaurel::server {
 
-inline constexpr int protocol_version = 1;
-inline constexpr std::size_t message_limit = 4096;
+inline constexpr int protocol_version = protocol::version;
+inline constexpr std::size_t message_limit = protocol::message_limit;
 
 // A device makes a room; `devices[0]` is its own seats, the others are invited devices.
 struct CreateRequest {
@@ -42,15 +45,14 @@ struct ReinviteRequest {
 using Request =
     std::variant<CreateRequest, JoinRequest, WatchRequest, PlayRequest, ReplayRequest, ReinviteRequest>;
 
-struct ErrorMessage {
-  std::string code;
-  std::string message;  // French, UTF-8
-};
+using ErrorMessage = protocol::ErrorMessage;
 
-// A request, or why the text is not one. Never throws.
+// A request, or why the text is not one. Never throws. Read with Boost.JSON, whose tree json_tree gives
+// the definitions.
 std::variant<Request, ErrorMessage> parse_request(std::string_view text);
+protocol::Json json_tree(const boost::json::value& value);
 
-// The server's messages, as JSON text.
+// The hub's messages, as JSON text.
 std::string error_text(const ErrorMessage& error);
 std::string refusal_text(const Verdict& verdict);
 struct Invitation {
@@ -75,6 +77,9 @@ std::string watcher_view(const Room& room);
 // The view of one device: the public record, and what its own seats add (the fugitive's station and
 // his choices for the fugitive's device; the human detectives' choices for theirs).
 std::string device_view(const BoardGraph& board, const Room& room, int device);
+
+// The public record of a room as a view: what everyone may see, no seats.
+protocol::View public_view(const Room& room);
 
 // What the views of one state of a room share, written once for all of its connections: the public
 // record as JSON, without its closing brace. The views made from it are those above, byte for byte.

@@ -528,7 +528,7 @@ TEST(Hub, ARoomWithoutADetectiveOrWithoutAPersonIsRefused) {
   struct Case {
     std::string fugitive;
     std::vector<std::string> detectives;
-    json::array devices;
+    std::vector<protocol::Seats> devices;
     const char* message;
   };
   const std::vector<Case> cases = {

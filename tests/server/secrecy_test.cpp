@@ -19,7 +19,7 @@ namespace {
 using namespace vaurel::testing;
 
 struct Player {
-  json::object seats_message;  // as in "appareils"
+  protocol::Seats seats_message;  // as in "appareils"
   bool fugitive = false;
   std::string token;
   server::ConnectionId connection = 0;  // 0 when disconnected
@@ -125,7 +125,7 @@ struct Simulation : HubFixture {
     // Sometimes the creating device only watches.
     if (devices.empty() || chance(20))
       devices.insert(devices.begin(), Player{device(false, {}), false, {}, 0});
-    json::array list;
+    std::vector<protocol::Seats> list;
     for (const Player& p : devices) list.push_back(p.seats_message);
     devices[0].connection = next_connection++;
     json::object create = create_message(fugitive_human ? "humain" : "ordinateur", kinds, list);

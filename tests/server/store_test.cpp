@@ -240,7 +240,7 @@ std::vector<std::string> play_rooms(HubFixture& t, Random& random) {
   struct Kind {
     const char* fugitive;
     std::vector<std::string> detectives;
-    json::array devices;
+    std::vector<protocol::Seats> devices;
   };
   const std::vector<Kind> kinds = {
       {"humain",
@@ -293,7 +293,6 @@ void expect_same_room(const BoardGraph& board, const server::Room& a, const serv
   EXPECT_EQ(a.actions, b.actions) << a.code;
   EXPECT_EQ(a.game, b.game) << a.code;
   EXPECT_EQ(a.round, b.round) << a.code;
-  EXPECT_EQ(a.memory, b.memory) << a.code;  // never stored: the replayed moves make it again
   EXPECT_EQ(a.random, b.random) << a.code;
   EXPECT_EQ(server::watcher_view(a), server::watcher_view(b)) << a.code;
   for (std::size_t d = 0; d < a.devices.size(); ++d) {

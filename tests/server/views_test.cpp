@@ -14,7 +14,7 @@ TEST(Views, ThoseMadeFromTheSharedPartAreThoseMadeWhole) {
   struct Case {
     const char* fugitive;
     std::vector<std::string> detectives;
-    json::array devices;
+    std::vector<protocol::Seats> devices;
   };
   const std::vector<Case> cases = {
       {"humain",
