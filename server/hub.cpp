@@ -153,6 +153,21 @@ Reply create(Hub& hub, ConnectionId from, const CreateRequest& request, std::int
   return r;
 }
 
+// Stores the room once one of its seats has changed (`seat`, which was `before`), as active `now`. If the
+// store refuses, the seat and the room's activity are put back as they were and the answer is false.
+bool store_seat(Hub& hub, Room& room, Device& seat, const Device& before, std::int64_t now) {
+  const std::int64_t active = room.last_active;
+  room.last_active = now;
+  try {
+    hub.store->replace_room(stored_room(room));
+    return true;
+  } catch (const std::exception&) {
+    seat = before;
+    room.last_active = active;
+    return false;
+  }
+}
+
 Reply join(Hub& hub, ConnectionId from, const JoinRequest& request, std::int64_t now) {
   const auto it = hub.rooms.find(request.room);
   const std::optional<TokenHash> hash = hash_token(request.token);
@@ -192,14 +207,8 @@ Reply join(Hub& hub, ConnectionId from, const JoinRequest& request, std::int64_t
     secret = make_token(hub.random);
     seat.secret_hash = *hash_token(secret);
     seat.link_used = true;
-    const std::int64_t active = room.last_active;
-    room.last_active = now;
     // Kept before the device hears of it: a restarted server knows the secret, and not the link.
-    try {
-      hub.store->replace_room(stored_room(room));
-    } catch (const std::exception&) {
-      seat = before;
-      room.last_active = active;
+    if (!store_seat(hub, room, seat, before, now)) {
       return error_reply(hub, from,
                          ErrorMessage{"stockage", "L'arrivée de cet appareil n'a pas pu être enregistrée."},
                          false);
@@ -245,13 +254,7 @@ Reply reinvite(Hub& hub, ConnectionId from, const ReinviteRequest& request, std:
   seat.secret_hash.reset();
   seat.link_hash = *hash_token(token);
   seat.link_used = false;
-  const std::int64_t active = room.last_active;
-  room.last_active = now;
-  try {
-    hub.store->replace_room(stored_room(room));
-  } catch (const std::exception&) {
-    seat = before;
-    room.last_active = active;
+  if (!store_seat(hub, room, seat, before, now)) {
     return error_reply(hub, from,
                        ErrorMessage{"stockage", "La nouvelle invitation n'a pas pu être enregistrée."}, false);
   }

@@ -42,6 +42,16 @@ std::vector<std::string> server_arguments(const fs::path& data, const fs::path& 
           "200"};
 }
 
+// Whether a new connection is taken within about a second, once the server has seen a place given back.
+bool connects_soon(int port) {
+  for (int tries = 0; tries < 50; ++tries) {
+    Client next;
+    if (!next.connect(port)) return true;
+    ::usleep(20000);
+  }
+  return false;
+}
+
 // The next message past the views that say the computer thinks (counted in `thinking`); with no count,
 // the next message.
 std::optional<json::object> past_thinking(Client& c, int* thinking) {
@@ -320,13 +330,7 @@ TEST_F(Integration, AnAddressOpensSoManyConnectionsAndMakesSoManyRoomsAnHour) {
   EXPECT_EQ(answers, (std::vector<std::string>{"salle_creee", "salle_creee", "erreurtrop_de_salles"}));
   // A connection that ends makes room for another.
   clients[0]->close();
-  bool again = false;
-  for (int tries = 0; tries < 50 && !again; ++tries) {
-    Client next;
-    again = !next.connect(strict.port);
-    if (!again) ::usleep(20000);
-  }
-  EXPECT_TRUE(again);
+  EXPECT_TRUE(connects_soon(strict.port));
 }
 
 // A TCP connection that opens and says nothing (a handshake never made) holds a place of its address as
@@ -344,13 +348,7 @@ TEST_F(Integration, AHandshakeNotYetMadeHoldsAPlaceOfItsAddress) {
   Client refused;
   EXPECT_TRUE(refused.connect(strict.port));  // HTTP 429
   silent.pop_back();
-  bool again = false;
-  for (int tries = 0; tries < 50 && !again; ++tries) {
-    Client next;
-    again = !next.connect(strict.port);
-    if (!again) ::usleep(20000);
-  }
-  EXPECT_TRUE(again);
+  EXPECT_TRUE(connects_soon(strict.port));
 }
 
 // A browser keeps a few connections open after a page: at the address's limit, such a connection between
